@@ -5,8 +5,13 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "exports.h"
+#include "html_page.h"
 #include "item_lines.h"
 #include "platform/platform.h"
 
@@ -18,7 +23,9 @@ const char kUsage[] =
     "  --json      one JSON object per item, in pre-order\n"
     "  --expand    open every deferred item while walking the tree\n"
     "  --type T    the file type handed to the engine (default: swf)\n"
-    "  --at N      also print the innermost item that covers byte offset N\n";
+    "  --at N      also print the innermost item that covers byte offset N\n"
+    "  --html      write a viewer page (one self-contained HTML file) in place of the tree\n"
+    "  -o OUT      write to the file OUT in place of standard output\n";
 
 #ifdef _WIN32
 const char kEngineLibrary[] = "trellan.dll";
@@ -31,6 +38,9 @@ struct Options {
     std::string fileType = "swf";
     bool json = false;
     bool expand = false;
+    bool html = false;
+    std::string output;
+    std::FILE* page = nullptr; // opened before the engine changes the current directory
     bool hasOffset = false;
     uint32_t offset = 0;
 };
@@ -56,11 +66,15 @@ int parseOptions(int argc, char** argv, Options* options) {
             options->json = true;
         } else if (arg == "--expand") {
             options->expand = true;
-        } else if (arg == "--type" || arg == "--at") {
+        } else if (arg == "--html") {
+            options->html = true;
+        } else if (arg == "--type" || arg == "--at" || arg == "-o") {
             if (i + 1 >= argc) return usageError("missing value after ", arg.c_str());
             const char* value = argv[++i];
             if (arg == "--type") {
                 options->fileType = value;
+            } else if (arg == "-o") {
+                options->output = value;
             } else if (!parseOffset(value, &options->offset)) {
                 return usageError("not an offset: ", value);
             } else {
@@ -132,6 +146,22 @@ IParseEngine* createEngine(platform::Module library) {
     return created == S_OK ? engine : nullptr;
 }
 
+int writePage(const Options& options, const std::vector<uint8_t>& bytes, IParseEngine* engine) {
+    std::FILE* out = options.page;
+#ifdef _WIN32
+    if (out == stdout) _setmode(_fileno(stdout), _O_BINARY); // the page is the same bytes on every system
+#endif
+    vizmora::PageInput input;
+    input.fileName = options.file;
+    input.bytes = bytes.data();
+    input.size = bytes.size();
+    vizmora::writeHtmlPage(engine, input, out);
+    bool written = std::fflush(out) == 0 && !std::ferror(out);
+    if (out != stdout) written = std::fclose(out) == 0 && written;
+    if (!written) std::fprintf(stderr, "vizmora: cannot write %s\n", options.output.empty() ? "the page" : options.output.c_str());
+    return written ? 0 : 2;
+}
+
 int show(const Options& options, const std::vector<uint8_t>& bytes, IParseEngine* engine) {
     engine->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
     if (engine->SetFileType(options.fileType.c_str()) != S_OK) {
@@ -143,6 +173,7 @@ int show(const Options& options, const std::vector<uint8_t>& bytes, IParseEngine
         std::fprintf(stderr, "vizmora: no plug-in takes files of type \"%s\"\n", options.fileType.c_str());
         return 1;
     }
+    if (options.html) return writePage(options, bytes, engine);
     printTree(engine, options.json, options.expand);
     if (options.hasOffset) {
         ItemHandle leaf = nullptr;
@@ -174,6 +205,14 @@ int main(int argc, char** argv) {
     if (bytes.size() > UINT32_MAX) {
         std::fprintf(stderr, "vizmora: %s is larger than 4 GiB\n", options.file.c_str());
         return 2;
+    }
+
+    if (options.html) {
+        options.page = options.output.empty() ? stdout : std::fopen(options.output.c_str(), "wb");
+        if (!options.page) {
+            std::fprintf(stderr, "vizmora: cannot write %s\n", options.output.c_str());
+            return 2;
+        }
     }
 
     std::string enginePath = platform::directoryOf(platform::programPath()) + kEngineLibrary;

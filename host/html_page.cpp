@@ -1,0 +1,254 @@
+#include "html_page.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "viewer_files.h"
+
+namespace vizmora {
+namespace {
+
+// The tree as the page stores it: one column per field, one row per item in pre-order.
+struct TreeColumns {
+    std::vector<uint32_t> starts, ends, labelIds, tagCodes, depthFlags;
+    std::string labels; // each distinct label once: a length byte, then its bytes
+    std::unordered_map<std::string, uint32_t> labelIndex;
+    PageTree counts;
+};
+
+// depthFlags holds the depth above these two bits.
+const uint32_t kDeferredFlag = 1; // the item is deferred, as the engine has it
+const uint32_t kOpenedFlag = 2;   // and the page's tree holds what it opened into
+
+struct Visit {
+    ItemHandle item;
+    uint32_t depth;
+};
+
+template <typename Each>
+void forEachChild(IParseEngine* engine, ItemHandle item, Each each) {
+    int32_t count = 0;
+    engine->GetChildCount(item, &count);
+    for (int32_t i = count; i-- > 0;) {
+        ItemHandle child = nullptr;
+        engine->GetChild(item, i, &child);
+        if (child) each(child);
+    }
+}
+
+size_t subtreeSize(IParseEngine* engine, ItemHandle top) {
+    size_t size = 0;
+    std::vector<ItemHandle> pending{top};
+    while (!pending.empty()) {
+        ItemHandle item = pending.back();
+        pending.pop_back();
+        ++size;
+        forEachChild(engine, item, [&](ItemHandle child) { pending.push_back(child); });
+    }
+    return size;
+}
+
+uint32_t labelId(TreeColumns& tree, const ItemHandle item) {
+    std::string label(item->name, strnlen(item->name, PARSE_ITEM_NAME_SIZE - 1));
+    auto found = tree.labelIndex.find(label);
+    if (found != tree.labelIndex.end()) return found->second;
+    uint32_t id = static_cast<uint32_t>(tree.labelIndex.size());
+    tree.labelIndex.emplace(label, id);
+    tree.labels += static_cast<char>(label.size());
+    tree.labels += label;
+    return id;
+}
+
+void addRow(TreeColumns& tree, const Visit& visit, uint32_t flags) {
+    tree.starts.push_back(visit.item->start);
+    tree.ends.push_back(visit.item->end);
+    tree.labelIds.push_back(labelId(tree, visit.item));
+    tree.tagCodes.push_back(visit.item->tagCode);
+    tree.depthFlags.push_back(visit.depth << 2 | flags);
+}
+
+// The walk of `vizmora --expand`: pre-order, each deferred item opened when it is
+// reached, so that the page's tree is the one that --json --expand prints. Once the
+// tree holds the limit's items, deferred items stay closed.
+TreeColumns openTree(IParseEngine* engine, size_t limit) {
+    TreeColumns tree;
+    ItemHandle root = nullptr;
+    engine->GetRootItem(&root);
+    if (!root) return tree;
+    size_t total = subtreeSize(engine, root);
+    std::vector<Visit> pending{{root, 0}};
+    while (!pending.empty()) {
+        Visit visit = pending.back();
+        pending.pop_back();
+        uint32_t flags = visit.item->deferred ? kDeferredFlag : 0;
+        if (visit.item->deferred == 1) {
+            if (total < limit) {
+                engine->ParseDeferred(visit.item);
+                total += subtreeSize(engine, visit.item) - 1;
+                flags |= kOpenedFlag;
+            } else {
+                ++tree.counts.unopened;
+            }
+        }
+        addRow(tree, visit, flags);
+        forEachChild(engine, visit.item, [&](ItemHandle child) { pending.push_back({child, visit.depth + 1}); });
+    }
+    tree.counts.items = tree.starts.size();
+    return tree;
+}
+
+// ---- writing ----
+
+void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+void putBase64(std::FILE* out, const uint8_t* data, size_t size) {
+    const size_t chunk = 3 * 16384; // whole groups of three bytes, so chunks join into one encoding
+    for (size_t at = 0; at < size; at += chunk) {
+        size_t length = size - at < chunk ? size - at : chunk;
+        put(out, base64(data + at, length));
+    }
+}
+
+void appendLittleEndian(std::vector<uint8_t>& bytes, const std::vector<uint32_t>& column) {
+    for (uint32_t value : column)
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// A JSON string that is also safe inside a <script> element: no '<', '>' or '&', and
+// bytes outside printable ASCII as \u00XX, the way the JSON item lines write labels.
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '&') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string htmlText(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else if (c < 0x20 || c >= 0x7F) out += "&#" + std::to_string(c) + ";";
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string infoJson(const PageInput& input, const TreeColumns& tree) {
+    std::string json = "{\"file\":" + jsonString(baseName(input.fileName)) + ",\"size\":" + std::to_string(input.size) +
+                       ",\"items\":" + std::to_string(tree.counts.items) +
+                       ",\"labels\":" + std::to_string(tree.labelIndex.size()) +
+                       ",\"limit\":" + std::to_string(input.itemLimit) +
+                       ",\"unopened\":" + std::to_string(tree.counts.unopened) + ",\"notes\":[";
+    for (size_t i = 0; i < input.notes.size(); ++i) json += (i ? "," : "") + jsonString(input.notes[i]);
+    json += "],\"warnings\":[";
+    for (size_t i = 0; i < input.warnings.size(); ++i)
+        json += std::string(i ? "," : "") + "{\"offset\":" + std::to_string(input.warnings[i].offset) +
+                ",\"text\":" + jsonString(input.warnings[i].text) + "}";
+    return json + "]}";
+}
+
+struct PageParts {
+    const PageInput& input;
+    const TreeColumns& tree;
+};
+
+using PartWriter = void (*)(std::FILE* out, const PageParts& parts);
+
+struct Placeholder {
+    const char* name; // written in the template as {{name}}
+    PartWriter write;
+};
+
+const Placeholder kPlaceholders[] = {
+    {"title", [](std::FILE* out, const PageParts& parts) { put(out, htmlText(baseName(parts.input.fileName))); }},
+    {"style", [](std::FILE* out, const PageParts&) {
+         std::fwrite(viewer_files::viewer_css, 1, viewer_files::viewer_css_size, out);
+     }},
+    {"script", [](std::FILE* out, const PageParts&) {
+         std::fwrite(viewer_files::viewer_js, 1, viewer_files::viewer_js_size, out);
+     }},
+    {"info", [](std::FILE* out, const PageParts& parts) { put(out, infoJson(parts.input, parts.tree)); }},
+    {"bytes", [](std::FILE* out, const PageParts& parts) { putBase64(out, parts.input.bytes, parts.input.size); }},
+    {"items", [](std::FILE* out, const PageParts& parts) {
+         std::vector<uint8_t> columns;
+         columns.reserve(parts.tree.starts.size() * 20);
+         for (const std::vector<uint32_t>* column : {&parts.tree.starts, &parts.tree.ends, &parts.tree.labelIds,
+                                                     &parts.tree.tagCodes, &parts.tree.depthFlags})
+             appendLittleEndian(columns, *column);
+         putBase64(out, columns.data(), columns.size());
+     }},
+    {"labels", [](std::FILE* out, const PageParts& parts) {
+         putBase64(out, reinterpret_cast<const uint8_t*>(parts.tree.labels.data()), parts.tree.labels.size());
+     }},
+};
+
+const Placeholder* placeholderAt(const char* text, size_t left) {
+    for (const Placeholder& placeholder : kPlaceholders) {
+        size_t length = std::strlen(placeholder.name);
+        if (left >= length + 4 && text[0] == '{' && text[1] == '{' && std::memcmp(text + 2, placeholder.name, length) == 0 &&
+            text[2 + length] == '}' && text[3 + length] == '}')
+            return &placeholder;
+    }
+    return nullptr;
+}
+
+void writeTemplate(std::FILE* out, const PageParts& parts) {
+    const char* text = reinterpret_cast<const char*>(viewer_files::page_html);
+    size_t size = viewer_files::page_html_size, written = 0;
+    for (size_t at = 0; at < size; ++at) {
+        const Placeholder* placeholder = placeholderAt(text + at, size - at);
+        if (!placeholder) continue;
+        std::fwrite(text + written, 1, at - written, out);
+        placeholder->write(out, parts);
+        at += std::strlen(placeholder->name) + 3;
+        written = at + 1;
+    }
+    std::fwrite(text + written, 1, size - written, out);
+}
+
+} // namespace
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string base64(const uint8_t* data, size_t size) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((size + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < size; i += 3) {
+        uint32_t group = uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[group >> shift & 63];
+    }
+    if (i < size) {
+        uint32_t group = uint32_t(data[i]) << 16 | (i + 1 < size ? uint32_t(data[i + 1]) << 8 : 0);
+        out += kAlphabet[group >> 18 & 63];
+        out += kAlphabet[group >> 12 & 63];
+        out += i + 1 < size ? kAlphabet[group >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+PageTree writeHtmlPage(IParseEngine* engine, const PageInput& input, std::FILE* out) {
+    TreeColumns tree = openTree(engine, input.itemLimit);
+    writeTemplate(out, PageParts{input, tree});
+    return tree.counts;
+}
+
+} // namespace vizmora
