@@ -25,7 +25,8 @@ const char kUsage[] =
     "  --type T    the file type handed to the engine (default: swf)\n"
     "  --at N      also print the innermost item that covers byte offset N\n"
     "  --html      write a viewer page (one self-contained HTML file) in place of the tree\n"
-    "  -o OUT      write to the file OUT in place of standard output\n";
+    "  -o OUT      write to the file OUT in place of standard output\n"
+    "  --max-items N  a page's tree opens tags until it holds N items (default: 2000000)\n";
 
 #ifdef _WIN32
 const char kEngineLibrary[] = "trellan.dll";
@@ -40,6 +41,7 @@ struct Options {
     bool expand = false;
     bool html = false;
     std::string output;
+    size_t maxItems = 2000000;
     std::FILE* page = nullptr; // opened before the engine changes the current directory
     bool hasOffset = false;
     uint32_t offset = 0;
@@ -68,13 +70,17 @@ int parseOptions(int argc, char** argv, Options* options) {
             options->expand = true;
         } else if (arg == "--html") {
             options->html = true;
-        } else if (arg == "--type" || arg == "--at" || arg == "-o") {
+        } else if (arg == "--type" || arg == "--at" || arg == "-o" || arg == "--max-items") {
             if (i + 1 >= argc) return usageError("missing value after ", arg.c_str());
             const char* value = argv[++i];
             if (arg == "--type") {
                 options->fileType = value;
             } else if (arg == "-o") {
                 options->output = value;
+            } else if (arg == "--max-items") {
+                uint32_t items = 0;
+                if (!parseOffset(value, &items)) return usageError("not a number of items: ", value);
+                options->maxItems = items;
             } else if (!parseOffset(value, &options->offset)) {
                 return usageError("not an offset: ", value);
             } else {
@@ -155,6 +161,7 @@ int writePage(const Options& options, const std::vector<uint8_t>& bytes, IParseE
     input.fileName = options.file;
     input.bytes = bytes.data();
     input.size = bytes.size();
+    input.itemLimit = options.maxItems;
     vizmora::writeHtmlPage(engine, input, out);
     bool written = std::fflush(out) == 0 && !std::ferror(out);
     if (out != stdout) written = std::fclose(out) == 0 && written;

@@ -18,6 +18,10 @@ command -v i686-w64-mingw32-widl >/dev/null || command -v widl >/dev/null || wan
 if ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   want wine wine32:i386
 fi
+# The viewer page's tests: Debian's chromium, driven from Node.js by playwright-core.
+command -v node >/dev/null || want nodejs
+command -v npm >/dev/null || want npm
+command -v chromium >/dev/null || want chromium
 
 if [ ${#packages[@]} -gt 0 ]; then
   echo "Installing: ${packages[*]}"
@@ -35,4 +39,11 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
+
+# playwright-core as the committed lock file pins it; it downloads no browser.
+viewer_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/viewer"
+if ! cmp -s "$viewer_tests/package-lock.json" "$viewer_tests/node_modules/.installed-lock.json"; then
+  (cd "$viewer_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
+   cp package-lock.json node_modules/.installed-lock.json)
 fi

@@ -547,12 +547,11 @@
     treeElement.addEventListener('click', (event) => {
       const item = itemOf(event.target);
       if (item < 0) return;
-      if (event.target.classList.contains('twisty')) setExpanded(item, !state.expanded[item]);
+      // Rows are drawn anew on each selection, so a double click is told by its count,
+      // not by a dblclick event on one element.
+      const onTwisty = event.target.classList.contains('twisty');
+      if (onTwisty || event.detail === 2) setExpanded(item, !state.expanded[item]);
       select(item);
-    });
-    treeElement.addEventListener('dblclick', (event) => {
-      const item = itemOf(event.target);
-      if (item >= 0 && !event.target.classList.contains('twisty')) setExpanded(item, !state.expanded[item]), select(item);
     });
     treeElement.addEventListener('mouseover', (event) => {
       const item = itemOf(event.target);

@@ -1,0 +1,329 @@
+// The viewer page as a person uses it, in Debian's chromium driven by playwright-core.
+// Environment: VIZMORA (the host), CORPUS (the shared corpus), OUT (a scratch
+// directory); RUNNER and PATH_PREFIX when the host runs under Wine.
+'use strict';
+const { test, before, after, describe } = require('node:test');
+const assert = require('node:assert/strict');
+const { chromium } = require('playwright-core');
+const { writePage, expandedItems, hostLeafAt, pageData, repeatedMovie, fs, path } = require('./movies');
+
+const corpus = process.env.CORPUS;
+const out = process.env.OUT;
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const movies = {
+  // A compressed player's inflated twin.
+  player: path.join(corpus, 'npm/mediaelement@4.2.16/build/mediaelement-flash-video-mdash.fws.swf'),
+  sprites: path.join(corpus, 'edge/edge_nested_sprites_depth3_v6.swf'),
+  shapes: path.join(corpus, 'freehep/fh_shapes_v7_550x400.swf'),
+  // Several megabytes: the player's tags five times over.
+  large: path.join(out, 'large.swf'),
+};
+
+let browser;
+const pages = {};
+
+before(async () => {
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(movies.large, repeatedMovie(fs.readFileSync(movies.player), 5));
+  for (const [name, movie] of Object.entries(movies)) pages[name] = writePage(movie, path.join(out, name + '.html'));
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+// Opens a page and fails on any script error or any request that leaves the file.
+async function open(name, hash = '') {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(10000);
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('request', (request) => {
+    if (!request.url().startsWith('file://')) problems.push('request ' + request.url());
+  });
+  await page.goto('file://' + path.resolve(pages[name]) + hash);
+  await page.waitForSelector('body[data-ready="true"]');
+  page.problems = problems;
+  return page;
+}
+
+async function close(page) {
+  assert.deepEqual(page.problems, []);
+  await page.context().close();
+}
+
+const selectedItem = (page) => page.locator('[role="treeitem"][aria-selected="true"]');
+
+// The selected item's label and range as the tree row shows them.
+async function selectedLabelAndRange(page) {
+  const row = selectedItem(page);
+  await assert.doesNotReject(row.waitFor());
+  return [await row.locator('.label').textContent(), await row.locator('.range').textContent()];
+}
+
+const hexRange = (item) =>
+  '[' + [item.start, item.end].map((v) => v.toString(16).toUpperCase().padStart(8, '0')).join('..') + ']';
+
+async function selectedOffsets(page) {
+  return page.$$eval('[role="gridcell"][aria-selected="true"]', (cells) => cells.map((c) => Number(c.dataset.offset)));
+}
+
+async function renderedOffsets(page) {
+  return page.$$eval('[role="gridcell"]', (cells) => cells.map((c) => Number(c.dataset.offset)));
+}
+
+describe('the page holds the tree that --json --expand prints', () => {
+  for (const name of ['player', 'sprites', 'shapes', 'large']) {
+    test(name, () => {
+      const data = pageData(fs.readFileSync(pages[name], 'latin1'));
+      const expected = expandedItems(movies[name]);
+      assert.equal(data.items.length, expected.length);
+      for (let i = 0; i < expected.length; ++i) {
+        const { opened, ...item } = data.items[i];
+        assert.deepEqual(item, { ...expected[i], deferred: expected[i].deferred ? 1 : 0 }, 'item ' + i);
+        assert.equal(opened, expected[i].deferred === 1, 'item ' + i + ' opened');
+      }
+      assert.ok(fs.readFileSync(movies[name]).equals(data.bytes));
+      assert.equal(data.info.unopened, 0);
+      assert.equal(data.info.file, path.basename(movies[name]));
+    });
+  }
+});
+
+describe('selecting', () => {
+  test('clicking an item marks exactly its range', async () => {
+    const page = await open('sprites');
+    await page.getByRole('treeitem', { name: /^Tags/ }).dblclick();
+    const cases = [
+      ['Header', 0x00, 0x14],
+      ['tagDefineSprite', 0x1a, 0x4a],
+    ];
+    for (const [label, start, end] of cases) {
+      await page.getByRole('treeitem', { name: new RegExp('^' + label) }).first().click();
+      const rendered = await renderedOffsets(page);
+      const wanted = rendered.filter((offset) => offset >= start && offset <= end);
+      assert.equal(wanted.length, end - start + 1, label + ' is in view');
+      assert.deepEqual(await selectedOffsets(page), wanted, label);
+    }
+    await close(page);
+  });
+
+  test('an item far down a large movie is scrolled into view with its range marked', async () => {
+    const page = await open('large');
+    const data = pageData(fs.readFileSync(pages.large, 'latin1'));
+    const last = data.items.filter((item) => item.name === 'tagShowFrame').pop();
+    await page.getByLabel('Search labels').fill('tagShowFrame');
+    await page.getByRole('button', { name: 'Previous match' }).click();
+    assert.deepEqual(await selectedLabelAndRange(page), ['tagShowFrame', hexRange(last)]);
+    const offsets = [];
+    for (let offset = last.start; offset <= last.end; ++offset) offsets.push(offset);
+    assert.deepEqual(await selectedOffsets(page), offsets);
+    // Only the rows in view are in the document.
+    assert.ok((await renderedOffsets(page)).length <= 16 * 60);
+    assert.ok((await page.getByRole('treeitem').count()) <= 60);
+    await close(page);
+  });
+
+  // Offsets in sprites nested three deep, in a byte of eight bit fields, in the header's
+  // rectangle, in a shape's styles that run past their tag, and in a large movie.
+  const offsetCases = [
+    ['sprites', [0x09, 0x17, 0x1c, 0x2e, 0x2f, 0x33, 0x35, 0x3a, 0x4e]],
+    ['shapes', [0x46, 0x47, 0x50, 0x1d0, 0x1e0, 0x240]],
+    ['player', [0x100, 0x4000, 900000]],
+    ['large', [4500000]],
+  ];
+
+  test('clicking a byte selects the item that --at names', async () => {
+    for (const [name, offsets] of offsetCases) {
+      const page = await open(name);
+      for (const offset of offsets) {
+        // Go to the row first, then click the byte itself.
+        await page.getByLabel('Go to offset').fill(String(offset - (offset % 16)));
+        await page.getByLabel('Go to offset').press('Enter');
+        await page.locator(`[role="gridcell"][data-offset="${offset}"]`).click();
+        const leaf = hostLeafAt(movies[name], offset);
+        assert.deepEqual(await selectedLabelAndRange(page), [leaf.name, hexRange(leaf)], name + ' @ ' + offset);
+        const marked = await selectedOffsets(page);
+        assert.ok(marked.includes(offset), 'the clicked byte is in the marked range');
+      }
+      await close(page);
+    }
+  });
+
+  test('#at= selects the item that --at names, in decimal or 0x hex', async () => {
+    for (const [name, offsets] of offsetCases) {
+      for (const [k, offset] of offsets.entries()) {
+        const written = k % 2 ? '0x' + offset.toString(16) : String(offset);
+        const page = await open(name, '#at=' + written);
+        const leaf = hostLeafAt(movies[name], offset);
+        assert.deepEqual(await selectedLabelAndRange(page), [leaf.name, hexRange(leaf)], name + ' #at=' + written);
+        assert.equal(await page.locator('[role="gridcell"].cursor').getAttribute('data-offset'), String(offset));
+        await close(page);
+      }
+    }
+  });
+
+  test('the breadcrumb names the selected item and its ancestors', async () => {
+    const page = await open('sprites', '#at=0x2f');
+    const crumbs = await page.locator('#breadcrumb button').allTextContents();
+    assert.deepEqual(crumbs, ['Whole File', 'Tags', 'tagDefineSprite', 'TagData', 'Tags in sprite', 'tagDefineSprite',
+      'TagData', 'Tags in sprite', 'tagDefineSprite', 'TagData', 'Tags in sprite', 'tagPlaceObject2', 'TagData', 'Depth']);
+    await page.locator('#breadcrumb button', { hasText: 'tagPlaceObject2' }).click();
+    assert.deepEqual(await selectedLabelAndRange(page), ['tagPlaceObject2', '[0000002C..00000033]']);
+    await close(page);
+  });
+
+  test('an offset past the end or not a number is answered, nothing else changes', async () => {
+    const page = await open('sprites', '#at=0x17');
+    for (const [text, message] of [['79', /past the end of the movie \(79 bytes\)/], ['0100x', /Not an offset/]]) {
+      await page.getByLabel('Go to offset').fill(text);
+      await page.getByLabel('Go to offset').press('Enter');
+      assert.match(await page.locator('#hover-info').textContent(), message);
+      assert.deepEqual(await selectedLabelAndRange(page), ['Red', '[00000017..00000017]']);
+    }
+    await close(page);
+  });
+});
+
+describe('the selected leaf', () => {
+  const cases = [
+    ['a 2-byte integer', '#at=0x2f', 'Depth', '01 00', '1'],
+    ['a 4-byte integer', '#at=4', 'FileLength', '4F 00 00 00', '79'],
+    ['three bytes of text without a NUL', '#at=0', 'Signature', '46 57 53', null],
+  ];
+  for (const [what, hash, label, shown, value] of cases) {
+    test(what, async () => {
+      const page = await open('sprites', hash);
+      assert.equal((await selectedLabelAndRange(page))[0], label);
+      assert.equal(await page.locator('#detail-bytes').textContent(), shown);
+      if (value === null) assert.equal(await page.locator('#detail-value').count(), 0);
+      else assert.equal(await page.locator('#detail-value').textContent(), value);
+      await close(page);
+    });
+  }
+
+  test('text ending in its NUL is quoted', async () => {
+    const data = pageData(fs.readFileSync(pages.player, 'latin1'));
+    const text = data.items.find((item) => item.end - item.start >= 4 && !data.items.some((other) => other.start === item.start && other.depth > item.depth) &&
+      data.bytes[item.end] === 0 && [...data.bytes.subarray(item.start, item.end)].every((b) => b >= 0x20 && b < 0x7f));
+    assert.ok(text, 'the player has a string field');
+    const page = await open('player', '#at=' + text.start);
+    assert.equal(await page.locator('#detail-value').textContent(),
+      '"' + data.bytes.subarray(text.start, text.end).toString('latin1') + '"');
+    await close(page);
+  });
+});
+
+describe('search', () => {
+  test('finds labels and cycles forward and back', async () => {
+    const page = await open('sprites');
+    const search = page.getByLabel('Search labels');
+    await search.fill('sprite');
+    const data = pageData(fs.readFileSync(pages.sprites, 'latin1'));
+    const hits = data.items.filter((item) => /sprite/i.test(item.name));
+    assert.equal(await page.locator('#search-status').textContent(), hits.length + ' found');
+    const seen = [];
+    for (let k = 0; k <= hits.length; ++k) {
+      await search.press('Enter');
+      seen.push(await selectedLabelAndRange(page));
+      assert.equal(await page.locator('#search-status').textContent(), (k % hits.length) + 1 + ' of ' + hits.length);
+    }
+    const expected = hits.map((item) => [item.name, hexRange(item)]);
+    assert.deepEqual(seen, [...expected, expected[0]]);
+    await page.getByRole('button', { name: 'Previous match' }).click();
+    assert.deepEqual(await selectedLabelAndRange(page), expected[expected.length - 1]);
+    await search.fill('no label has this');
+    await search.press('Enter');
+    assert.equal(await page.locator('#search-status').textContent(), 'no match');
+    await close(page);
+  });
+});
+
+describe('keyboard', () => {
+  test('arrows, Home, End and Enter move and expand', async () => {
+    const page = await open('sprites');
+    const tree = page.getByRole('tree');
+    await tree.focus();
+    const expect = async (label, level, expanded) => {
+      const row = selectedItem(page);
+      // The accessible name begins with the label.
+      assert.equal(await page.getByRole('treeitem', { selected: true, name: new RegExp('^' + label) }).count(), 1, label);
+      assert.equal(await row.getAttribute('aria-level'), String(level));
+      assert.equal(await row.getAttribute('aria-expanded'), expanded);
+    };
+    const steps = [
+      ['Home', 'Whole File', 1, 'true'],
+      ['ArrowDown', 'Header', 2, 'false'],
+      ['ArrowRight', 'Header', 2, 'true'],
+      ['ArrowRight', 'Signature', 3, null],
+      ['ArrowDown', 'Version', 3, null],
+      ['ArrowLeft', 'Header', 2, 'true'],
+      ['ArrowLeft', 'Header', 2, 'false'],
+      ['ArrowDown', 'Tags', 2, 'false'],
+      ['Enter', 'Tags', 2, 'true'],
+      ['End', 'tagEnd', 3, 'false'],
+      ['ArrowUp', 'tagShowFrame', 3, 'false'],
+      ['Home', 'Whole File', 1, 'true'],
+      ['Enter', 'Whole File', 1, 'false'],
+      ['End', 'Whole File', 1, 'false'],
+    ];
+    for (const [key, label, level, expanded] of steps) {
+      await page.keyboard.press(key);
+      await expect(label, level, expanded);
+    }
+    assert.equal(await page.getByRole('treeitem').count(), 1);
+    await close(page);
+  });
+});
+
+describe('big trees', () => {
+  test('tags beyond the item limit stay unopened and the page says how to open one', async () => {
+    const limited = writePage(movies.sprites, path.join(out, 'limited.html'), ['--max-items', '20']);
+    const data = pageData(fs.readFileSync(limited, 'latin1'));
+    assert.equal(data.info.unopened, 2);
+    assert.equal(data.items.filter((item) => item.deferred && !item.opened).length, 2);
+    pages.limited = limited;
+    const page = await open('limited', '#at=0x17');
+    assert.match(await page.locator('#notes').textContent(),
+      /2 tags are not opened: the page holds at most 20 items\. Open one with vizmora --at OFFSET edge_nested_sprites_depth3_v6\.swf/);
+    assert.deepEqual(await selectedLabelAndRange(page), ['TagData', '[00000017..00000019]']);
+    assert.match(await selectedItem(page).textContent(), /\(not opened\)/);
+    assert.match(await page.locator('#details').textContent(), /vizmora --at 0x17 edge_nested_sprites_depth3_v6\.swf/);
+    await close(page);
+  });
+});
+
+test('a screenshot shows the page', async () => {
+  const page = await open('shapes', '#at=0x47');
+  const shot = await page.screenshot();
+  fs.writeFileSync(path.join(out, 'viewer.png'), shot);
+  // Count the colours of the screenshot in a canvas of the same browser, in a blank page:
+  // the viewer's own page loads no images.
+  const blank = await page.context().newPage();
+  const colours = await blank.evaluate(async (png) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + png;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const seen = new Set();
+    for (let i = 0; i < pixels.length; i += 4 * 7) seen.add(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    return seen.size;
+  }, shot.toString('base64'));
+  assert.ok(colours > 20, colours + ' colours');
+  assert.ok(await page.getByRole('treeitem').count() > 10);
+  assert.ok(await page.getByRole('gridcell').count() >= 577);
+  await close(page);
+});
