@@ -31,6 +31,9 @@ cmake --build build/win32 -j"$jobs"
 built_windows=$(stamp)
 echo "== Windows: test under Wine"
 ctest --test-dir build/win32 --output-on-failure -j"$jobs"
+echo "== Windows: the viewer page is the native one, byte for byte"
+tests/viewer/same_page.sh "$root/build/linux/bin/vizmora" "$root/build/win32/wine-run.sh" \
+  "$root/build/win32/bin/vizmora.exe" "$(cd "$root/../shared/corpus" && pwd)" "$root/build/win32/same-page"
 tested_windows=$(stamp)
 
 echo "Linux: build $((built_linux - begin)) s, tests $((tested_linux - built_linux)) s;" \

@@ -659,6 +659,7 @@
     if (location.hash) atFromHash();
     else if (n > 0) select(0);
     document.body.dataset.ready = 'true';
+    performance.mark('viewer-ready');
   }
 
   start();
