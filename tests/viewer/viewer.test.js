@@ -327,3 +327,29 @@ test('a screenshot shows the page', async () => {
   assert.ok(await page.getByRole('gridcell').count() >= 577);
   await close(page);
 });
+
+describe('notes and warnings', () => {
+  test('each warning links to its offset; notes and labels show as written', async () => {
+    pages.fixture = path.join(out, 'fixture.html');
+    require('node:child_process').execFileSync(process.env.PAGE_FIXTURE, [pages.fixture]);
+    const page = await open('fixture');
+    assert.equal(await page.title(), 'fixture <1>.swf - vizmora');
+    assert.equal(await page.locator('#notes').textContent(), 'compressed movie: offsets refer to the inflated movie');
+    const warnings = page.locator('#warnings li');
+    assert.deepEqual(await warnings.allTextContents(), [
+      '0x00000004 the header\'s length field says 734; the file has 40 bytes',
+      '0x0000001E a tag runs past </script> the end',
+    ]);
+    await warnings.nth(1).getByRole('link').click();
+    assert.deepEqual(await selectedLabelAndRange(page), ['TagData', '[0000000A..00000027]']);
+    assert.equal(new URL(page.url()).hash, '#at=30');
+    await warnings.nth(0).getByRole('link').click();
+    assert.deepEqual(await selectedLabelAndRange(page), ['FileLength', '[00000004..00000007]']);
+    assert.equal(await page.locator('#detail-value').textContent(), '734');
+    assert.deepEqual(await page.locator('#breadcrumb button').allTextContents(), ['Whole File', 'Header', 'FileLength']);
+    await page.getByLabel('Search labels').fill('CAFÉ');
+    await page.getByLabel('Search labels').press('Enter');
+    assert.deepEqual(await selectedLabelAndRange(page), ['</script><b>caf\u00e9</b>', '[00000008..00000027]']);
+    await close(page);
+  });
+});
