@@ -267,7 +267,7 @@
       return element;
     }
 
-    const isUnopened = (i) => (flags(tree, i) & (DEFERRED | OPENED)) === DEFERRED && tree.tagCode[i] !== 0;
+    const isUnopened = (i) => (flags(tree, i) & (DEFERRED | OPENED)) === DEFERRED;
 
     // -- hex rows --
 
@@ -430,8 +430,8 @@
     // -- search --
 
     function isSearchHit(item) {
-      const matches = state.search.matches;
-      return matches.length > 0 && matchIndexAtOrAfter(item) < matches.length && matches[matchIndexAtOrAfter(item)] === item;
+      const k = matchIndexAtOrAfter(item);
+      return k < state.search.matches.length && state.search.matches[k] === item;
     }
 
     function matchIndexAtOrAfter(item) {

@@ -16,7 +16,8 @@ const movies = {
   player: path.join(corpus, 'npm/mediaelement@4.2.16/build/mediaelement-flash-video-mdash.fws.swf'),
   sprites: path.join(corpus, 'edge/edge_nested_sprites_depth3_v6.swf'),
   shapes: path.join(corpus, 'freehep/fh_shapes_v7_550x400.swf'),
-  // Several megabytes: the player's tags five times over.
+  // Several megabytes, more rows of bytes than a browser can give an element's height:
+  // the player's tags ten times over.
   large: path.join(out, 'large.swf'),
 };
 
@@ -25,7 +26,7 @@ const pages = {};
 
 before(async () => {
   fs.mkdirSync(out, { recursive: true });
-  fs.writeFileSync(movies.large, repeatedMovie(fs.readFileSync(movies.player), 5));
+  fs.writeFileSync(movies.large, repeatedMovie(fs.readFileSync(movies.player), 10));
   for (const [name, movie] of Object.entries(movies)) pages[name] = writePage(movie, path.join(out, name + '.html'));
   browser = await chromium.launch({
     executablePath: CHROMIUM,
@@ -138,7 +139,7 @@ describe('selecting', () => {
     ['sprites', [0x09, 0x17, 0x1c, 0x2e, 0x2f, 0x33, 0x35, 0x3a, 0x4e]],
     ['shapes', [0x46, 0x47, 0x50, 0x1d0, 0x1e0, 0x240]],
     ['player', [0x100, 0x4000, 900000]],
-    ['large', [4500000]],
+    ['large', [4500000, 9000000]],
   ];
 
   test('clicking a byte selects the item that --at names', async () => {
