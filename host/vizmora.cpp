@@ -164,7 +164,6 @@ int writePage(const Options& options, const std::vector<uint8_t>& bytes, IParseE
     input.itemLimit = options.maxItems;
     vizmora::writeHtmlPage(engine, input, out);
     bool written = std::fflush(out) == 0 && !std::ferror(out);
-    if (out != stdout) written = std::fclose(out) == 0 && written;
     if (!written) std::fprintf(stderr, "vizmora: cannot write %s\n", options.output.empty() ? "the page" : options.output.c_str());
     return written ? 0 : 2;
 }
@@ -235,6 +234,10 @@ int main(int argc, char** argv) {
     }
     status = show(options, bytes, engine);
     engine->Release();
+    if (options.page && options.page != stdout && std::fclose(options.page) != 0 && status == 0) {
+        std::fprintf(stderr, "vizmora: cannot write %s\n", options.output.c_str());
+        status = 2;
+    }
     std::fflush(stdout);
     return status;
 }

@@ -354,3 +354,23 @@ describe('notes and warnings', () => {
     await close(page);
   });
 });
+
+describe('writing the page', () => {
+  const { runHost, hostPath } = require('./movies');
+  test('standard output gets the same page as -o', () => {
+    assert.ok(runHost(['--html', hostPath(movies.sprites)]).equals(fs.readFileSync(pages.sprites)));
+  });
+
+  const failures = [
+    ['an output that cannot be written', ['--html', movies.sprites, '-o', path.join(out, 'no such dir', 'x.html')], 2,
+      /vizmora: cannot write .*x\.html/],
+    ['-o without a file', ['--html', movies.sprites, '-o'], 2, /missing value after -o/],
+    ['a limit that is not a number', ['--html', '--max-items', 'many', movies.sprites], 2, /not a number of items: many/],
+  ];
+  for (const [what, args, code, message] of failures) {
+    test(what, () => {
+      const run = () => runHost(args);
+      assert.throws(run, (error) => error.status === code && message.test(error.stderr.toString()));
+    });
+  }
+});
