@@ -36,7 +36,7 @@ def parse_lines(out, closing=None):
         if closing is not None and list(item.keys()) in (["note"], ["warning"]):
             closing.append(item)
             continue
-        if list(item.keys()) != KEYS:
+        if list(item.keys()) not in (KEYS, KEYS + ["bytes"]):
             raise AssertionError(f"line {number}: keys {list(item.keys())}")
         for key in ("depth", "start", "end", "deferred", "tagCode"):
             if not isinstance(item[key], int) or not 0 <= item[key] <= 0xFFFFFFFF:
