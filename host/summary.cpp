@@ -85,6 +85,12 @@ void writeTallies(LineWriter& out, const TagTallies& tallies) {
     out.put('}');
 }
 
+void writeRightAligned(LineWriter& out, const std::string& text, size_t width) {
+    out.spaces(text.size() < width ? width - text.size() : 1);
+    out.put(text);
+}
+
+// One line per label: the label (with its later name), the count and the bytes.
 void writeTallyLines(LineWriter& out, const char* heading, const TagTallies& tallies) {
     if (tallies.empty()) return;
     out.put(heading);
@@ -93,12 +99,9 @@ void writeTallyLines(LineWriter& out, const char* heading, const TagTallies& tal
         if (const char* later = laterTagNameOfLabel(label.c_str())) name += std::string("  [") + later + "]";
         out.put("    ", 4);
         out.put(name);
-        out.spaces(name.size() < 40 ? 40 - name.size() : 1);
-        std::string count = std::to_string(entry.count);
-        out.spaces(count.size() < 8 ? 8 - count.size() : 1);
-        out.put(count);
-        out.put("  ", 2);
-        out.decimal(entry.bytes);
+        out.spaces(name.size() < 46 ? 46 - name.size() : 1);
+        writeRightAligned(out, std::to_string(entry.count), 8);
+        writeRightAligned(out, std::to_string(entry.bytes), 12);
         out.put(" bytes\n", 7);
     }
 }

@@ -378,7 +378,7 @@ class HostTest(unittest.TestCase):
         self.assertEqual(code, 0, err)
         text = out.decode()
         self.assertRegex(text, r"total: 3 files, %d bytes" % (len(NESTED) + len(cws(NESTED)) + 5))
-        self.assertRegex(text, r"tagShowFrame +2  4 bytes")
+        self.assertRegex(text, r"tagShowFrame +2 +4 bytes")
 
 
 if __name__ == "__main__":
