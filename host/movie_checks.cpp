@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine_tree.h"
+
 namespace vizmora {
 namespace {
 
@@ -33,27 +35,6 @@ uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) {
 
 std::string bytesText(uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
-ItemHandle child(IParseEngine* engine, ItemHandle item, int32_t index) {
-    ItemHandle found = nullptr;
-    engine->GetChild(item, index, &found);
-    return found;
-}
-
-int32_t childCount(IParseEngine* engine, ItemHandle item) {
-    int32_t count = 0;
-    engine->GetChildCount(item, &count);
-    return count;
-}
-
-ItemHandle childNamed(IParseEngine* engine, ItemHandle item, const char* name) {
-    int32_t count = childCount(engine, item);
-    for (int32_t i = 0; i < count; ++i) {
-        ItemHandle found = child(engine, item, i);
-        if (found && std::strcmp(found->name, name) == 0) return found;
-    }
-    return nullptr;
-}
-
 // One past the last byte an item covers; an empty range covers nothing after its start.
 uint64_t extentOf(ItemHandle item) { return item->end >= item->start ? uint64_t{item->end} + 1 : item->start; }
 
@@ -66,11 +47,11 @@ void checkDecodedExtent(IParseEngine* engine, Movie& movie, ItemHandle data, uin
     // of last children below the last one.
     uint64_t reached = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (ItemHandle item = child(engine, data, i)) reached = std::max(reached, extentOf(item));
-    for (ItemHandle last = child(engine, data, count - 1); last;) {
+        if (ItemHandle item = childAt(engine, data, i)) reached = std::max(reached, extentOf(item));
+    for (ItemHandle last = childAt(engine, data, count - 1); last;) {
         reached = std::max(reached, extentOf(last));
         int32_t below = childCount(engine, last);
-        last = below ? child(engine, last, below - 1) : nullptr;
+        last = below ? childAt(engine, last, below - 1) : nullptr;
     }
     uint64_t end = extentOf(data);
     uint32_t tagStart = data->parent ? data->parent->start : data->start;
@@ -90,7 +71,7 @@ void checkBudget(IParseEngine* engine, Movie& movie, ItemHandle data) {
             return;
         }
         int32_t count = childCount(engine, item);
-        item = count ? child(engine, item, count - 1) : nullptr;
+        item = count ? childAt(engine, item, count - 1) : nullptr;
     }
 }
 
@@ -101,7 +82,7 @@ void checkSpriteTags(IParseEngine* engine, Movie& movie, ItemHandle data) {
     if (!tags) return;
     int32_t count = childCount(engine, tags);
     for (int32_t i = 0; i < count; ++i) {
-        ItemHandle tag = child(engine, tags, i);
+        ItemHandle tag = childAt(engine, tags, i);
         ItemHandle nested = tag ? childNamed(engine, tag, "TagData") : nullptr;
         if (nested) checkDecoded(engine, movie, nested);
     }
@@ -122,8 +103,7 @@ uint32_t tagCodeAt(const std::vector<uint8_t>& movie, uint32_t offset) {
 }
 
 ItemHandle topLevelTags(IParseEngine* engine) {
-    ItemHandle root = nullptr;
-    engine->GetRootItem(&root);
+    ItemHandle root = rootItem(engine);
     return root ? childNamed(engine, root, "Tags") : nullptr;
 }
 
@@ -154,7 +134,7 @@ void checkTags(IParseEngine* engine, Movie& movie) {
     ItemHandle end = nullptr;
     uint64_t lastEnd = tags ? tags->start : bytes.size();
     for (int32_t i = 0; i < count; ++i) {
-        ItemHandle tag = child(engine, tags, i);
+        ItemHandle tag = childAt(engine, tags, i);
         if (!tag) continue;
         lastEnd = extentOf(tag);
         // What follows End is reported as trailing bytes, not read as tags.

@@ -1,22 +1,11 @@
 #include "summary.h"
 
+#include "engine_tree.h"
 #include "movie_checks.h"
 #include "tag_names.h"
 
 namespace vizmora {
 namespace {
-
-int32_t childCount(IParseEngine* engine, ItemHandle item) {
-    int32_t count = 0;
-    engine->GetChildCount(item, &count);
-    return count;
-}
-
-ItemHandle child(IParseEngine* engine, ItemHandle item, int32_t index) {
-    ItemHandle found = nullptr;
-    engine->GetChild(item, index, &found);
-    return found;
-}
 
 uint64_t recordBytes(ItemHandle tag) { return tag->end >= tag->start ? uint64_t{tag->end} - tag->start + 1 : 0; }
 
@@ -34,15 +23,15 @@ void tallySpriteTags(IParseEngine* engine, ItemHandle tag, TagTallies& tallies) 
         pending.pop_back();
         int32_t count = childCount(engine, item);
         for (int32_t i = 0; i < count; ++i) {
-            ItemHandle below = child(engine, item, i);
+            ItemHandle below = childAt(engine, item, i);
             if (!below || std::string(below->name) != "TagData") continue;
             int32_t groups = childCount(engine, below);
             for (int32_t g = 0; g < groups; ++g) {
-                ItemHandle group = child(engine, below, g);
+                ItemHandle group = childAt(engine, below, g);
                 if (!group || std::string(group->name) != "Tags in sprite") continue;
                 int32_t nested = childCount(engine, group);
                 for (int32_t n = 0; n < nested; ++n) {
-                    if (ItemHandle inner = child(engine, group, n)) {
+                    if (ItemHandle inner = childAt(engine, group, n)) {
                         tally(tallies, inner);
                         pending.push_back(inner);
                     }
@@ -129,7 +118,7 @@ MovieSummary summarize(IParseEngine* engine, const Movie& movie) {
     if (ItemHandle tags = topLevelTags(engine)) {
         int32_t count = childCount(engine, tags);
         for (int32_t i = 0; i < count; ++i) {
-            if (ItemHandle tag = child(engine, tags, i)) {
+            if (ItemHandle tag = childAt(engine, tags, i)) {
                 tally(summary.tags, tag);
                 tallySpriteTags(engine, tag, summary.spriteTags);
             }

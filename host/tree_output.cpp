@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine_tree.h"
 #include "movie_checks.h"
 
 namespace vizmora {
@@ -15,18 +16,6 @@ struct Visit {
     ItemHandle item;
     int depth;
 };
-
-ItemHandle rootOf(IParseEngine* engine) {
-    ItemHandle root = nullptr;
-    engine->GetRootItem(&root);
-    return root;
-}
-
-int32_t childCount(IParseEngine* engine, ItemHandle item) {
-    int32_t count = 0;
-    engine->GetChildCount(item, &count);
-    return count;
-}
 
 bool covers(ItemHandle item, uint32_t offset) { return item->start <= offset && offset <= item->end; }
 
@@ -46,7 +35,7 @@ ItemHandle openTowards(IParseEngine* engine, uint32_t offset, Opener& opener) {
     std::vector<Visit> pending;
     ItemHandle deepest = nullptr;
     int deepestLevel = -1;
-    if (ItemHandle root = rootOf(engine)) pending.push_back({root, 0});
+    if (ItemHandle root = rootItem(engine)) pending.push_back({root, 0});
     while (!pending.empty()) {
         Visit visit = pending.back();
         pending.pop_back();
@@ -58,8 +47,7 @@ ItemHandle openTowards(IParseEngine* engine, uint32_t offset, Opener& opener) {
         }
         int32_t count = childCount(engine, visit.item);
         for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = nullptr;
-            engine->GetChild(visit.item, i, &child);
+            ItemHandle child = childAt(engine, visit.item, i);
             if (child && covers(child, offset)) pending.push_back({child, visit.depth + 1});
         }
     }
@@ -85,16 +73,14 @@ void Opener::open(ItemHandle item) {
 
 void Opener::openAll() {
     std::vector<ItemHandle> pending;
-    if (ItemHandle root = rootOf(engine_)) pending.push_back(root);
+    if (ItemHandle root = rootItem(engine_)) pending.push_back(root);
     while (!pending.empty()) {
         ItemHandle item = pending.back();
         pending.pop_back();
         open(item);
         int32_t count = childCount(engine_, item);
         for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = nullptr;
-            engine_->GetChild(item, i, &child);
-            if (child) pending.push_back(child);
+            if (ItemHandle child = childAt(engine_, item, i)) pending.push_back(child);
         }
     }
 }
@@ -103,7 +89,7 @@ void Opener::openAll() {
 void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& options, Opener& opener,
                LineWriter& out) {
     std::vector<Visit> pending;
-    if (ItemHandle root = rootOf(engine)) pending.push_back({root, 0});
+    if (ItemHandle root = rootItem(engine)) pending.push_back({root, 0});
     while (!pending.empty()) {
         Visit visit = pending.back();
         pending.pop_back();
@@ -112,9 +98,7 @@ void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& opt
         printItem(movie, visit.item, visit.depth, count == 0, options, out);
         if (options.maxDepth >= 0 && visit.depth >= options.maxDepth) continue;
         for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = nullptr;
-            engine->GetChild(visit.item, i, &child);
-            if (child) pending.push_back({child, visit.depth + 1});
+            if (ItemHandle child = childAt(engine, visit.item, i)) pending.push_back({child, visit.depth + 1});
         }
     }
 }
