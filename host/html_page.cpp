@@ -8,14 +8,6 @@
 namespace vizmora {
 namespace {
 
-// The tree as the page stores it: one column per field, one row per item in pre-order.
-struct TreeColumns {
-    std::vector<uint32_t> starts, ends, labelIds, tagCodes, depthFlags;
-    std::string labels; // each distinct label once: a length byte, then its bytes
-    std::unordered_map<std::string, uint32_t> labelIndex;
-    PageTree counts;
-};
-
 // depthFlags holds the depth above these two bits.
 const uint32_t kDeferredFlag = 1; // the item is deferred, as the engine has it
 const uint32_t kOpenedFlag = 2;   // and the page's tree holds what it opened into
@@ -48,7 +40,7 @@ size_t subtreeSize(IParseEngine* engine, ItemHandle top) {
     return size;
 }
 
-uint32_t labelId(TreeColumns& tree, const ItemHandle item) {
+uint32_t labelId(PageTree& tree, const ItemHandle item) {
     std::string label(item->name, strnlen(item->name, PARSE_ITEM_NAME_SIZE - 1));
     auto found = tree.labelIndex.find(label);
     if (found != tree.labelIndex.end()) return found->second;
@@ -59,7 +51,7 @@ uint32_t labelId(TreeColumns& tree, const ItemHandle item) {
     return id;
 }
 
-void addRow(TreeColumns& tree, const Visit& visit, uint32_t flags) {
+void addRow(PageTree& tree, const Visit& visit, uint32_t flags) {
     tree.starts.push_back(visit.item->start);
     tree.ends.push_back(visit.item->end);
     tree.labelIds.push_back(labelId(tree, visit.item));
@@ -68,10 +60,12 @@ void addRow(TreeColumns& tree, const Visit& visit, uint32_t flags) {
 }
 
 // The walk of `vizmora --expand`: pre-order, each deferred item opened when it is
-// reached, so that the page's tree is the one that --json --expand prints. Once the
-// tree holds the limit's items, deferred items stay closed.
-TreeColumns openTree(IParseEngine* engine, size_t limit) {
-    TreeColumns tree;
+// reached. Once the tree holds the limit's items, deferred items stay closed.
+} // namespace
+
+PageTree openPageTree(IParseEngine* engine, size_t limit, const OpenItem& open) {
+    PageTree tree;
+    tree.limit = limit;
     ItemHandle root = nullptr;
     engine->GetRootItem(&root);
     if (!root) return tree;
@@ -83,19 +77,20 @@ TreeColumns openTree(IParseEngine* engine, size_t limit) {
         uint32_t flags = visit.item->deferred ? kDeferredFlag : 0;
         if (visit.item->deferred == 1) {
             if (total < limit) {
-                engine->ParseDeferred(visit.item);
+                open(visit.item);
                 total += subtreeSize(engine, visit.item) - 1;
                 flags |= kOpenedFlag;
             } else {
-                ++tree.counts.unopened;
+                ++tree.unopened;
             }
         }
         addRow(tree, visit, flags);
         forEachChild(engine, visit.item, [&](ItemHandle child) { pending.push_back({child, visit.depth + 1}); });
     }
-    tree.counts.items = tree.starts.size();
     return tree;
 }
+
+namespace {
 
 // ---- writing ----
 
@@ -146,23 +141,24 @@ std::string htmlText(const std::string& text) {
     return out;
 }
 
-std::string infoJson(const PageInput& input, const TreeColumns& tree) {
+std::string infoJson(const PageInput& input, const PageTree& tree) {
     std::string json = "{\"file\":" + jsonString(baseName(input.fileName)) + ",\"size\":" + std::to_string(input.size) +
-                       ",\"items\":" + std::to_string(tree.counts.items) +
+                       ",\"items\":" + std::to_string(tree.items()) +
                        ",\"labels\":" + std::to_string(tree.labelIndex.size()) +
-                       ",\"limit\":" + std::to_string(input.itemLimit) +
-                       ",\"unopened\":" + std::to_string(tree.counts.unopened) + ",\"notes\":[";
+                       ",\"limit\":" + std::to_string(tree.limit) +
+                       ",\"unopened\":" + std::to_string(tree.unopened) + ",\"notes\":[";
     for (size_t i = 0; i < input.notes.size(); ++i) json += (i ? "," : "") + jsonString(input.notes[i]);
     json += "],\"warnings\":[";
     for (size_t i = 0; i < input.warnings.size(); ++i)
         json += std::string(i ? "," : "") + "{\"offset\":" + std::to_string(input.warnings[i].offset) +
-                ",\"text\":" + jsonString(input.warnings[i].text) + "}";
+                ",\"text\":" + jsonString(input.warnings[i].text) +
+                (input.warnings[i].inFile ? ",\"inFile\":true}" : "}");
     return json + "]}";
 }
 
 struct PageParts {
     const PageInput& input;
-    const TreeColumns& tree;
+    const PageTree& tree;
 };
 
 using PartWriter = void (*)(std::FILE* out, const PageParts& parts);
@@ -245,10 +241,14 @@ std::string base64(const uint8_t* data, size_t size) {
     return out;
 }
 
-PageTree writeHtmlPage(IParseEngine* engine, const PageInput& input, std::FILE* out) {
-    TreeColumns tree = openTree(engine, input.itemLimit);
+void writeHtmlPage(const PageTree& tree, const PageInput& input, std::FILE* out) {
     writeTemplate(out, PageParts{input, tree});
-    return tree.counts;
+}
+
+PageTree writeHtmlPage(IParseEngine* engine, const PageInput& input, std::FILE* out) {
+    PageTree tree = openPageTree(engine, input.itemLimit, [engine](ItemHandle item) { engine->ParseDeferred(item); });
+    writeHtmlPage(tree, input, out);
+    return tree;
 }
 
 } // namespace vizmora

@@ -5,17 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "parse_engine.h"
 
 namespace vizmora {
 
-// A warning shown on the page as a link to the byte it names.
+// A warning shown on the page as a link to the byte it names; an offset of the
+// compressed file (`inFile`) has no byte on the page and is shown without a link.
 struct PageWarning {
     uint64_t offset;
     std::string text;
+    bool inFile = false;
 };
 
 struct PageInput {
@@ -27,15 +31,30 @@ struct PageInput {
     size_t itemLimit = 2000000;          // deferred items stay closed once the tree holds this many
 };
 
-// How the tree was opened for the page.
+// The tree as the page stores it: one column per field, one row per item in pre-order.
 struct PageTree {
-    size_t items = 0;    // items on the page
+    std::vector<uint32_t> starts, ends, labelIds, tagCodes, depthFlags;
+    std::string labels; // each distinct label once: a length byte, then its bytes
+    std::unordered_map<std::string, uint32_t> labelIndex;
+    size_t limit = 0;
     size_t unopened = 0; // deferred items left closed by the limit
+
+    size_t items() const { return starts.size(); }
 };
 
-// Opens the deferred items of the parsed engine in pre-order while the tree holds
-// fewer than the limit's items, then writes the page. Nothing on the page depends on
-// the platform, the locale, the time or an address: one input gives one page.
+// Opens an item that the engine marks deferred; the host's opener also checks what the
+// decoder added.
+using OpenItem = std::function<void(ItemHandle)>;
+
+// Walks the parsed engine's tree in pre-order, opening each deferred item when it is
+// reached while the tree holds fewer than `limit` items: the tree --json --expand prints.
+PageTree openPageTree(IParseEngine* engine, size_t limit, const OpenItem& open);
+
+// Writes the page of an opened tree. Nothing on the page depends on the platform, the
+// locale, the time or an address: one input gives one page.
+void writeHtmlPage(const PageTree& tree, const PageInput& input, std::FILE* out);
+
+// Both steps, each deferred item opened by the engine alone.
 PageTree writeHtmlPage(IParseEngine* engine, const PageInput& input, std::FILE* out);
 
 // The name the page shows for a path: what follows its last '/' or '\'.

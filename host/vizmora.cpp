@@ -1,142 +1,246 @@
-// vizmora: loads the parse engine beside itself, hands it a file and prints the tree.
+// vizmora: loads the parse engine beside itself, hands it SWF movies (inflating
+// compressed ones) and prints their trees, the items at byte offsets, or summaries.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
+#include "arguments.h"
 #include "exports.h"
 #include "html_page.h"
-#include "item_lines.h"
+#include "line_writer.h"
+#include "movie.h"
+#include "movie_checks.h"
 #include "platform/platform.h"
+#include "progress.h"
+#include "summary.h"
+#include "tree_output.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: vizmora [FILE] [--json] [--expand] [--type TYPE] [--at OFFSET]\n"
-    "  FILE        the file to show (default: the sample movie beside vizmora)\n"
-    "  --json      one JSON object per item, in pre-order\n"
-    "  --expand    open every deferred item while walking the tree\n"
-    "  --type T    the file type handed to the engine (default: swf)\n"
-    "  --at N      also print the innermost item that covers byte offset N\n"
-    "  --html      write a viewer page (one self-contained HTML file) in place of the tree\n"
-    "  -o OUT      write to the file OUT in place of standard output\n"
-    "  --max-items N  a page's tree opens tags until it holds N items (default: 2000000)\n";
+namespace fs = std::filesystem;
+using namespace vizmora;
+
+const char kVersion[] = "vizmora 1.0.0 (Quillon SWF parse engine host)\n";
+
+const char kHelp[] =
+    "usage: vizmora [OPTION]... [FILE]...\n"
+    "Shows the tree of named byte ranges that the Quillon engine builds for SWF movies.\n"
+    "A compressed movie (CWS: zlib, ZWS: LZMA) is inflated first; offsets then refer to\n"
+    "the inflated movie. FILE may be - for standard input, or a file:// URL.\n"
+    "With no FILE, the sample movie beside vizmora is shown.\n"
+    "\n"
+    "  --json            one JSON object per item, in pre-order; notes and warnings\n"
+    "                    follow as {\"note\": ...} and {\"warning\": ...} objects\n"
+    "  --expand          open every deferred item (every tag's data) while printing\n"
+    "  --depth N         print items down to depth N only (the root is depth 0)\n"
+    "  --decimal         print ranges in decimal instead of hex\n"
+    "  --bytes           show up to 16 bytes of each leaf and what they hold; in --json\n"
+    "                    a last \"bytes\" key on leaf objects\n"
+    "  --at OFFSET       print only the item at a byte offset and its ancestors, opening\n"
+    "                    what covers it; repeatable. OFFSET is decimal (0100 is one\n"
+    "                    hundred), hex with 0x (0x1A), or 8 hex digits and h (0000001Ah)\n"
+    "  --summary         per movie: version, compression, sizes, frame count, tag counts\n"
+    "                    and bytes (top level and inside sprites), warnings; then a total.\n"
+    "                    Directories are walked for *.swf. With --json: one object per\n"
+    "                    movie (JSON Lines)\n"
+    "  --raw             hand the engine the file's own bytes, without inflating\n"
+    "  --save-inflated OUT  write the inflated movie to OUT (one input only)\n"
+    "  --max-size N      refuse movies larger than N bytes once inflated (default 1G;\n"
+    "                    K, M and G suffixes; at most 4294967295)\n"
+    "  --type T          the file type handed to the engine (default: swf)\n"
+    "  --html            write a viewer page (one self-contained HTML file) in place of\n"
+    "                    the tree (one input only)\n"
+    "  -o OUT            with --html: write the page to OUT, not to standard output\n"
+    "  --max-items N     with --html: open tags until the tree holds N items (default\n"
+    "                    2000000); the page names the --at command for the others\n"
+    "  --help            show this help;  --version  show the version\n"
+    "\n"
+    "Warnings (on stderr, each naming its offset) never change the exit code.\n"
+    "Exit codes:\n"
+    "  0  every file shown\n"
+    "  1  no plug-in took a file\n"
+    "  2  usage error, a file that cannot be read, a directory without --summary,\n"
+    "     or a movie larger than --max-size\n"
+    "  3  the engine library cannot be loaded\n"
+    "  4  an --at offset lies outside the movie\n"
+    "With several files the highest code met is returned.\n";
+
+enum ExitCode { kOk = 0, kNoPlugin = 1, kUsage = 2, kNoEngine = 3, kOffsetOutside = 4 };
 
 #ifdef _WIN32
 const char kEngineLibrary[] = "trellan.dll";
+const bool kWindows = true;
 #else
 const char kEngineLibrary[] = "libtrellan.so";
+const bool kWindows = false;
 #endif
 
-struct Options {
-    std::string file;
-    std::string fileType = "swf";
-    bool json = false;
-    bool expand = false;
-    bool html = false;
-    std::string output;
-    size_t maxItems = 2000000;
-    std::FILE* page = nullptr; // opened before the engine changes the current directory
-    bool hasOffset = false;
-    uint32_t offset = 0;
+const uint64_t kDefaultMaxSize = uint64_t{1} << 30;
+
+struct Input {
+    std::string name; // as given, for messages
+    std::string path; // absolute, since the engine changes the current directory
 };
 
-int usageError(const char* message, const char* detail = "") {
-    std::fprintf(stderr, "vizmora: %s%s\n%s", message, detail, kUsage);
-    return 2;
+struct Options {
+    std::vector<std::string> arguments;
+    std::string fileType = "swf";
+    PrintOptions print;
+    std::vector<uint32_t> offsets;
+    bool summary = false;
+    bool raw = false;
+    std::string saveInflated;
+    uint64_t maxSize = kDefaultMaxSize;
+    bool html = false;
+    std::string pageOutput; // empty: standard output
+    uint64_t maxItems = 2000000;
+};
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "vizmora: %s\n(vizmora --help lists the options)\n", message.c_str());
+    return kUsage;
 }
 
-bool parseOffset(const char* text, uint32_t* offset) {
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(text, &end, 0);
-    if (!*text || *end || value > UINT32_MAX) return false;
-    *offset = static_cast<uint32_t>(value);
-    return true;
+int failure(int code, const std::string& message) {
+    std::fprintf(stderr, "vizmora: %s\n", message.c_str());
+    return code;
+}
+
+// Options that take a value, and what each does with it. Returns an error or "".
+std::string takeValue(const std::string& option, const std::string& value, Options* options) {
+    if (option == "--type") {
+        options->fileType = value;
+    } else if (option == "--at") {
+        uint32_t offset = 0;
+        if (!parseOffset(value, &offset)) return "not an offset: " + value;
+        options->offsets.push_back(offset);
+    } else if (option == "--depth") {
+        uint64_t depth = 0;
+        if (!parseSize(value, &depth) || depth > 1000000) return "not a depth: " + value;
+        options->print.maxDepth = static_cast<int>(depth);
+    } else if (option == "--max-size") {
+        if (!parseSize(value, &options->maxSize)) return "not a size up to 4294967295 bytes: " + value;
+    } else if (option == "--save-inflated") {
+        options->saveInflated = value;
+    } else if (option == "-o") {
+        options->pageOutput = value;
+    } else if (option == "--max-items") {
+        if (!parseSize(value, &options->maxItems)) return "not a number of items: " + value;
+    }
+    return "";
 }
 
 // Returns -1 when the options are good, else the exit code.
 int parseOptions(int argc, char** argv, Options* options) {
+    static const char* const kValued[] = {"--type", "--at", "--depth", "--max-size", "--save-inflated", "-o",
+                                         "--max-items"};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--json") {
-            options->json = true;
+        bool valued = std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued);
+        if (valued) {
+            if (i + 1 >= argc) return usageError("missing value after " + arg);
+            std::string error = takeValue(arg, argv[++i], options);
+            if (!error.empty()) return usageError(error);
+        } else if (arg == "--json") {
+            options->print.json = true;
         } else if (arg == "--expand") {
-            options->expand = true;
+            options->print.expand = true;
+        } else if (arg == "--decimal") {
+            options->print.text.decimal = true;
+        } else if (arg == "--bytes") {
+            options->print.bytes = true;
+        } else if (arg == "--summary") {
+            options->summary = true;
+        } else if (arg == "--raw") {
+            options->raw = true;
         } else if (arg == "--html") {
             options->html = true;
-        } else if (arg == "--type" || arg == "--at" || arg == "-o" || arg == "--max-items") {
-            if (i + 1 >= argc) return usageError("missing value after ", arg.c_str());
-            const char* value = argv[++i];
-            if (arg == "--type") {
-                options->fileType = value;
-            } else if (arg == "-o") {
-                options->output = value;
-            } else if (arg == "--max-items") {
-                uint32_t items = 0;
-                if (!parseOffset(value, &items)) return usageError("not a number of items: ", value);
-                options->maxItems = items;
-            } else if (!parseOffset(value, &options->offset)) {
-                return usageError("not an offset: ", value);
-            } else {
-                options->hasOffset = true;
-            }
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return usageError("unknown option ", arg.c_str());
-        } else if (!options->file.empty()) {
-            return usageError("more than one file: ", arg.c_str());
+            std::fputs(kHelp, stdout);
+            return kOk;
+        } else if (arg == "--version") {
+            std::fputs(kVersion, stdout);
+            return kOk;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option " + arg);
         } else {
-            options->file = arg;
+            options->arguments.push_back(arg);
         }
     }
-    if (options->file.empty())
-        options->file = platform::directoryOf(platform::programPath()) + "sample.swf";
+    if (options->summary && !options->offsets.empty()) return usageError("--summary and --at do not go together");
+    if (!options->pageOutput.empty() && !options->html) return usageError("-o goes with --html");
+    if (options->html && (options->summary || !options->offsets.empty()))
+        return usageError("--html shows the whole movie: it goes with neither --summary nor --at");
     return -1;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+std::string absolute(const std::string& path) {
+    std::error_code error;
+    fs::path full = fs::absolute(fs::u8path(path), error);
+    return error ? path : full.u8string();
 }
 
-void printItem(ItemHandle item, int depth, bool json) {
-    std::string line = json ? vizmora::jsonLine(*item, depth) : vizmora::textLine(*item, depth);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+bool hasSwfExtension(const fs::path& path) {
+    std::string extension = path.extension().u8string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return extension == ".swf";
 }
 
-// Pre-order walk with an explicit stack: a plug-in may build trees of any depth.
-void printTree(IParseEngine* engine, bool json, bool expand) {
-    struct Visit {
-        ItemHandle item;
-        int depth;
-    };
-    std::vector<Visit> pending;
-    ItemHandle root = nullptr;
-    engine->GetRootItem(&root);
-    if (root) pending.push_back({root, 0});
-    while (!pending.empty()) {
-        Visit visit = pending.back();
-        pending.pop_back();
-        if (expand && visit.item->deferred == 1) engine->ParseDeferred(visit.item);
-        printItem(visit.item, visit.depth, json);
-        int32_t count = 0;
-        engine->GetChildCount(visit.item, &count);
-        for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = nullptr;
-            engine->GetChild(visit.item, i, &child);
-            if (child) pending.push_back({child, visit.depth + 1});
-        }
+// Every *.swf file below a directory, in name order so that runs compare.
+std::vector<Input> swfFilesBelow(const std::string& name, const std::string& directory) {
+    std::vector<Input> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(fs::u8path(directory), error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file(error) || !hasSwfExtension(it->path())) continue;
+        fs::path relative = it->path().lexically_relative(fs::u8path(directory));
+        found.push_back({(fs::u8path(name) / relative).u8string(), it->path().u8string()});
     }
+    std::sort(found.begin(), found.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
+    return found;
+}
+
+// The files to show, from the arguments: paths, "-", file:// URLs and directories.
+int collectInputs(const Options& options, std::vector<Input>* inputs) {
+    if (options.arguments.empty()) {
+        std::string sample = platform::directoryOf(platform::programPath()) + "sample.swf";
+        inputs->push_back({sample, sample});
+        return -1;
+    }
+    for (const std::string& argument : options.arguments) {
+        std::string path = argument;
+        ArgumentKind kind = argumentKind(argument);
+        if (kind == ArgumentKind::RemoteUrl)
+            return failure(kUsage, argument + ": vizmora reads local files only and fetches nothing; "
+                                              "save the movie and give its path");
+        if (kind == ArgumentKind::FileUrl && !fileUrlPath(argument, kWindows, &path))
+            return failure(kUsage, argument + ": not a well-formed file:// URL");
+        if (path == "-") {
+            inputs->push_back({"-", "-"});
+            continue;
+        }
+        std::error_code error;
+        if (fs::is_directory(fs::u8path(path), error)) {
+            if (!options.summary) return failure(kUsage, argument + " is a directory; --summary walks directories");
+            std::vector<Input> below = swfFilesBelow(argument, absolute(path));
+            inputs->insert(inputs->end(), below.begin(), below.end());
+            continue;
+        }
+        inputs->push_back({argument, absolute(path)});
+    }
+    if (!options.saveInflated.empty() && inputs->size() != 1)
+        return usageError("--save-inflated takes exactly one input");
+    if (options.html && inputs->size() != 1) return usageError("--html takes exactly one input");
+    return -1;
 }
 
 IParseEngine* createEngine(platform::Module library) {
@@ -152,92 +256,155 @@ IParseEngine* createEngine(platform::Module library) {
     return created == S_OK ? engine : nullptr;
 }
 
-int writePage(const Options& options, const std::vector<uint8_t>& bytes, IParseEngine* engine) {
-    std::FILE* out = options.page;
-#ifdef _WIN32
-    if (out == stdout) _setmode(_fileno(stdout), _O_BINARY); // the page is the same bytes on every system
-#endif
-    vizmora::PageInput input;
-    input.fileName = options.file;
-    input.bytes = bytes.data();
-    input.size = bytes.size();
-    input.itemLimit = options.maxItems;
-    vizmora::writeHtmlPage(engine, input, out);
-    bool written = std::fflush(out) == 0 && !std::ferror(out);
-    if (!written) std::fprintf(stderr, "vizmora: cannot write %s\n", options.output.empty() ? "the page" : options.output.c_str());
-    return written ? 0 : 2;
+bool isSwfType(const std::string& type) {
+    return type.size() == 3 && (type[0] | 0x20) == 's' && (type[1] | 0x20) == 'w' && (type[2] | 0x20) == 'f';
 }
 
-int show(const Options& options, const std::vector<uint8_t>& bytes, IParseEngine* engine) {
-    engine->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    if (engine->SetFileType(options.fileType.c_str()) != S_OK) {
-        std::fprintf(stderr, "vizmora: file type too long: %s\n", options.fileType.c_str());
-        return 2;
-    }
-    engine->SetFilePath(options.file.c_str()); // a path too long for the engine is not needed
-    if (engine->Parse() != S_OK) {
-        std::fprintf(stderr, "vizmora: no plug-in takes files of type \"%s\"\n", options.fileType.c_str());
-        return 1;
-    }
-    if (options.html) return writePage(options, bytes, engine);
-    printTree(engine, options.json, options.expand);
-    if (options.hasOffset) {
-        ItemHandle leaf = nullptr;
-        engine->FindItemAt(options.offset, &leaf);
-        if (leaf)
-            printItem(leaf, 0, options.json);
-        else
-            std::fprintf(stderr, "vizmora: no item covers offset %lu\n", static_cast<unsigned long>(options.offset));
-    }
-    return 0;
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    if (!stream) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    return std::fclose(stream) == 0 && written;
 }
+
+class Session {
+public:
+    Session(const Options& options, IParseEngine* engine, size_t inputCount)
+        : options_(options), engine_(engine), several_(inputCount > 1), out_(stdout) {}
+
+    // Shows one input; returns its exit code.
+    int show(const Input& input) {
+        Movie movie;
+        movie.name = input.name;
+        std::string error;
+        if (!readInput(input.path, input.name, options_.maxSize, &movie.file, &error)) return failure(kUsage, error);
+        bool swf = isSwfType(options_.fileType);
+        if (swf && !prepareMovie(movie, options_.raw, options_.maxSize, &error)) return failure(kUsage, error);
+        if (!options_.saveInflated.empty() && !writeFile(options_.saveInflated, movie.parsed()))
+            return failure(kUsage, "cannot write " + options_.saveInflated);
+        const std::vector<uint8_t>& bytes = movie.parsed();
+        engine_->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (engine_->SetFileType(options_.fileType.c_str()) != S_OK)
+            return failure(kUsage, "file type too long: " + options_.fileType);
+        engine_->SetFilePath(input.path.c_str()); // a path too long for the engine is not needed
+        if (engine_->Parse() != S_OK)
+            return failure(kNoPlugin, "no plug-in takes files of type \"" + options_.fileType + "\"");
+        bool header = swf && checkHeader(movie, options_.raw);
+        if (header && !(options_.raw && movie.compression != Compression::None)) checkTags(engine_, movie);
+        int status = present(movie);
+        out_.flush();
+        std::fflush(stdout);
+        printWarnings(movie);
+        return status;
+    }
+
+    void finish() {
+        if (options_.summary && !options_.print.json && several_) writeTotalText(out_, total_);
+        out_.flush();
+    }
+
+private:
+    int present(Movie& movie) {
+        Progress progress(Progress::stderrIsTerminal());
+        Opener opener(engine_, movie, progress);
+        int status = kOk;
+        if (options_.html) {
+            PageTree tree = openPageTree(engine_, options_.maxItems, [&opener](ItemHandle item) { opener.open(item); });
+            progress.done();
+            return writePage(tree, movie);
+        }
+        if (options_.summary) {
+            opener.openAll();
+            progress.done();
+            MovieSummary summary = summarize(engine_, movie);
+            total_.add(summary);
+            if (options_.print.json)
+                writeSummaryJson(out_, summary);
+            else
+                writeSummaryText(out_, summary);
+            return kOk;
+        }
+        if (!options_.print.json) {
+            if (several_) {
+                out_.put("file: ");
+                out_.put(movie.name);
+                out_.put('\n');
+            }
+            printNotes(movie, out_);
+        }
+        if (options_.offsets.empty()) printTree(engine_, movie, options_.print, opener, out_);
+        for (uint32_t offset : options_.offsets) {
+            if (!printItemsAt(engine_, movie, offset, options_.print, opener, out_)) {
+                out_.flush();
+                std::fflush(stdout);
+                status = failure(kOffsetOutside, movie.name + ": offset " + std::to_string(offset) + " (0x" +
+                                                     hexText(offset) + ") is outside the movie, which has " +
+                                                     std::to_string(movie.parsed().size()) + " bytes");
+            }
+        }
+        progress.done();
+        if (options_.print.json) printClosingObjects(movie, out_);
+        return status;
+    }
+
+    int writePage(const PageTree& tree, const Movie& movie) {
+        PageInput page;
+        page.fileName = movie.name;
+        page.bytes = movie.parsed().data();
+        page.size = movie.parsed().size();
+        page.notes = movie.notes;
+        for (const Warning& warning : movie.warnings) page.warnings.push_back({warning.offset, warning.text, warning.inFile});
+        const std::string& path = options_.pageOutput;
+        std::FILE* out = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
+        if (!out) return failure(kUsage, "cannot write " + options_.pageOutput);
+#ifdef _WIN32
+        if (out == stdout) _setmode(_fileno(stdout), _O_BINARY); // the page is the same bytes on every system
+#endif
+        writeHtmlPage(tree, page, out);
+        bool written = std::fflush(out) == 0 && !std::ferror(out);
+        if (out != stdout) written = std::fclose(out) == 0 && written;
+        return written ? kOk : failure(kUsage, "cannot write " + (path.empty() ? std::string("the page") : path));
+    }
+
+    static std::string hexText(uint32_t value) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+        return text;
+    }
+
+    const Options& options_;
+    IParseEngine* engine_;
+    bool several_;
+    LineWriter out_;
+    SummaryTotal total_;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    static char outputBuffer[1 << 16];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-
     Options options;
     int status = parseOptions(argc, argv, &options);
     if (status >= 0) return status;
 
-    // The engine makes its plug-in directory the current one, so the file is read first.
-    std::vector<uint8_t> bytes;
-    if (!readFile(options.file, &bytes)) {
-        std::fprintf(stderr, "vizmora: cannot read %s\n", options.file.c_str());
-        return 2;
-    }
-    if (bytes.size() > UINT32_MAX) {
-        std::fprintf(stderr, "vizmora: %s is larger than 4 GiB\n", options.file.c_str());
-        return 2;
-    }
-
-    if (options.html) {
-        options.page = options.output.empty() ? stdout : std::fopen(options.output.c_str(), "wb");
-        if (!options.page) {
-            std::fprintf(stderr, "vizmora: cannot write %s\n", options.output.c_str());
-            return 2;
-        }
-    }
+    // The engine makes its plug-in directory the current one: paths are made absolute first.
+    std::vector<Input> inputs;
+    status = collectInputs(options, &inputs);
+    if (status >= 0) return status;
+    if (!options.pageOutput.empty()) options.pageOutput = absolute(options.pageOutput);
 
     std::string enginePath = platform::directoryOf(platform::programPath()) + kEngineLibrary;
     platform::Module library = platform::loadLibrary(enginePath);
-    if (!library) {
-        std::fprintf(stderr, "vizmora: cannot load the engine %s\n", enginePath.c_str());
-        return 3;
-    }
+    if (!library) return failure(kNoEngine, "cannot load the engine " + enginePath);
     IParseEngine* engine = createEngine(library);
-    if (!engine) {
-        std::fprintf(stderr, "vizmora: the engine %s would not create an engine\n", enginePath.c_str());
-        return 3;
+    if (!engine) return failure(kNoEngine, "the engine " + enginePath + " would not create an engine");
+
+    int worst = kOk;
+    {
+        Session session(options, engine, inputs.size());
+        for (const Input& input : inputs) worst = std::max(worst, session.show(input));
+        session.finish();
     }
-    status = show(options, bytes, engine);
     engine->Release();
-    if (options.page && options.page != stdout && std::fclose(options.page) != 0 && status == 0) {
-        std::fprintf(stderr, "vizmora: cannot write %s\n", options.output.c_str());
-        status = 2;
-    }
     std::fflush(stdout);
-    return status;
+    return worst;
 }

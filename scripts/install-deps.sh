@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need and the machine lacks: CMake and the native
-# toolchain, GoogleTest's sources, mingw-w64 for 32-bit Windows, Wine with its 32-bit
-# part, and a locale with a decimal comma for the label tests. Debian packages only.
+# toolchain, GoogleTest's sources, zlib and the LZMA SDK decoder for the host, mingw-w64
+# for 32-bit Windows, Wine with its 32-bit part, and a locale with a decimal comma for
+# the label tests. Debian packages only.
+#   scripts/install-deps.sh            everything that ./test.sh needs
+#   scripts/install-deps.sh --native   only what the native build needs (./run.sh)
 set -euo pipefail
+
+native_only=false
+[ "${1:-}" = "--native" ] && native_only=true
 
 packages=()
 want() { packages+=("$@"); }
@@ -11,7 +17,22 @@ command -v cmake >/dev/null || want cmake
 command -v g++ >/dev/null || want g++
 command -v python3 >/dev/null || want python3
 [ -f /usr/src/googletest/CMakeLists.txt ] || want googletest
+[ -f /usr/include/zlib.h ] || want zlib1g-dev
+[ -f /usr/include/lzma/LzmaDec.c ] || want lzma-dev
+
+if $native_only; then
+  if [ ${#packages[@]} -gt 0 ]; then
+    echo "Installing: ${packages[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+  fi
+  exit 0
+fi
+
 [ -f /usr/include/benchmark/benchmark.h ] || want libbenchmark-dev
+[ -f /usr/i686-w64-mingw32/lib/libz.a ] || want libz-mingw-w64-dev
 command -v i686-w64-mingw32-g++-posix >/dev/null || want g++-mingw-w64-i686
 command -v i686-w64-mingw32-widl >/dev/null || command -v widl >/dev/null || want mingw-w64-tools
 [ -f /usr/share/i18n/locales/de_DE ] || want locales

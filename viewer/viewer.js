@@ -639,6 +639,12 @@
       const list = $('warnings');
       for (const warning of info.warnings) {
         const li = document.createElement('li');
+        if (warning.inFile) {
+          // An offset of the compressed file: no byte of the page is there.
+          li.append('0x' + hex(warning.offset, 8) + ' of the compressed file ' + warning.text);
+          list.append(li);
+          continue;
+        }
         const link = document.createElement('a');
         link.href = '#at=' + warning.offset;
         link.textContent = '0x' + hex(warning.offset, 8);

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Every file of the shared corpus through the real host and libraries: the tree is
 well formed, with every tag opened too; for every uncompressed (FWS) file the tag
-items tile the "Tags" range and agree with an independent count of the tag headers.
+items tile the "Tags" range and agree with an independent count of the tag headers;
+every compressed (CWS, ZWS) movie, inflated by the host, gives exactly the tree of its
+uncompressed twin X.fws.swf, closed and opened, with a note that says so.
 
 usage: corpus_test.py [--wine RUNNER] HOST CORPUS_DIR"""
 import os
@@ -83,25 +85,38 @@ def main(argv):
     corpus = rest[0]
     paths = sorted(os.path.join(d, f) for d, _, files in os.walk(corpus) for f in files if f.endswith(".swf"))
     assert paths, "empty corpus"
+    # Twins first, so that each compressed movie is compared with trees already read.
+    paths.sort(key=lambda p: (not p.endswith(".fws.swf"), p))
+    trees = {}
     failures = 0
-    walked = tiled = 0
+    walked = tiled = twinned = 0
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
         try:
-            items = host.items(host.path(path))
+            notes = []
+            items = host.items(host.path(path), closing=notes)
+            opened = host.items("--expand", host.path(path))
+            trees[path] = (items, opened)
+            twin = path[:-4] + ".fws.swf"
+            if data[:3] in (b"CWS", b"ZWS") and twin in trees:
+                assert (items, opened) == trees[twin], "the tree differs from the twin's"
+                assert any("inflated" in n.get("note", "") for n in notes), notes
+                twinned += 1
+                continue
             check_tree(items, len(data))
             if data[:3] == b"FWS":
                 check_tags(items, data)
                 tiled += 1
-            opened = host.items("--expand", host.path(path))
             check_tree(opened, len(data))
             assert len(opened) >= len(items)
             walked += 1
         except Exception as error:  # report every file, then fail
             failures += 1
             print(f"FAIL {os.path.relpath(path, corpus)}: {type(error).__name__}: {error}")
-    print(f"{walked} files walked and opened, {tiled} tag lists checked against the headers")
+    walked += twinned
+    print(f"{walked} files walked and opened, {tiled} tag lists checked against the headers, "
+          f"{twinned} compressed movies identical to their twins")
     print(f"{walked} passed, {failures} failed")
     return 1 if failures else 0
 

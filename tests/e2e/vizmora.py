@@ -13,25 +13,30 @@ class Host:
     def path(self, path):
         return self.path_prefix + path
 
-    def run(self, *args, timeout=300):
-        """Returns (exit code, stdout bytes, stderr text)."""
+    def run(self, *args, timeout=300, input=None):
+        """Returns (exit code, stdout bytes, stderr text); `input` goes to standard input."""
         done = subprocess.run(self.command + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              stdin=subprocess.DEVNULL, timeout=timeout)
+                              stdin=subprocess.DEVNULL if input is None else None, input=input, timeout=timeout)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
-    def items(self, *args):
+    def items(self, *args, closing=None):
         """The items of a --json run; fails unless it exits 0 and every line is well formed."""
         code, out, err = self.run("--json", *args)
         if code != 0:
             raise AssertionError(f"vizmora {' '.join(args)} exited {code}: {err.strip()}")
-        return parse_lines(out)
+        return parse_lines(out, closing if closing is not None else [])
 
 
-def parse_lines(out):
+def parse_lines(out, closing=None):
+    """The item objects of --json output. The closing {"note": ...} and {"warning": ...}
+    objects go to `closing` when given (a list), else they fail the check."""
     items = []
     for number, line in enumerate(out.decode("ascii").splitlines(), 1):
         item = json.loads(line)
-        if list(item.keys()) != KEYS:
+        if closing is not None and list(item.keys()) in (["note"], ["warning"]):
+            closing.append(item)
+            continue
+        if list(item.keys()) not in (KEYS, KEYS + ["bytes"]):
             raise AssertionError(f"line {number}: keys {list(item.keys())}")
         for key in ("depth", "start", "end", "deferred", "tagCode"):
             if not isinstance(item[key], int) or not 0 <= item[key] <= 0xFFFFFFFF:

@@ -138,7 +138,7 @@ TEST(HtmlPage, LeavesTagsClosedOnceTheTreeHoldsTheLimit) {
         input.itemLimit = c.limit;
         vizmora::PageTree tree;
         std::string page = pageOf(&engine, input, &tree);
-        EXPECT_EQ(tree.items, 7u);
+        EXPECT_EQ(tree.items(), 7u);
         EXPECT_EQ(tree.unopened, c.unopened) << "limit " << c.limit;
         EXPECT_NE(element(page, "movie-info").find("\"unopened\":" + std::to_string(c.unopened) + ",\"notes\""),
                   std::string::npos);

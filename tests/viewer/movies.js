@@ -29,16 +29,17 @@ function writePage(movie, page, extra = []) {
   return page;
 }
 
-// The items of `vizmora --json --expand`.
-function expandedItems(movie) {
-  return runHost(['--json', '--expand', hostPath(movie)]).toString('latin1').trim().split('\n').map((line) => JSON.parse(line));
+// The item objects of a --json run, without the closing notes and warnings.
+function jsonItems(args) {
+  return runHost(['--json', ...args]).toString('latin1').trim().split('\n').map((line) => JSON.parse(line))
+    .filter((object) => 'depth' in object);
 }
 
-// The leaf that the engine's FindItemAt gives for the offset, with every tag opened.
-function hostLeafAt(movie, offset) {
-  const lines = runHost(['--json', '--expand', '--at', String(offset), hostPath(movie)]).toString('latin1').trim().split('\n');
-  return JSON.parse(lines[lines.length - 1]);
-}
+// The items of `vizmora --json --expand`.
+const expandedItems = (movie) => jsonItems(['--expand', hostPath(movie)]);
+
+// The leaf that `vizmora --at` names: the last of the chain it prints.
+const hostLeafAt = (movie, offset) => jsonItems(['--at', String(offset), hostPath(movie)]).pop();
 
 // What a page holds, read from its script elements as the page's own script reads them.
 function pageData(html) {

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     input.size = bytes.size();
     input.notes = {"compressed movie: offsets refer to the inflated movie"};
     input.warnings = {{4, "the header's length field says 734; the file has 40 bytes"},
-                      {30, "a tag runs past </script> the end"}};
+                      {30, "a tag runs past </script> the end"},
+                      {17000, "the zlib stream is cut off", true}};
     std::FILE* out = std::fopen(argv[1], "wb");
     if (!out) return 2;
     vizmora::writeHtmlPage(&engine, input, out);

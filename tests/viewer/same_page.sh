@@ -5,7 +5,8 @@ set -euo pipefail
 native=$1 runner=$2 exe=$3 corpus=$4 scratch=$5
 mkdir -p "$scratch"
 movies=(
-  npm/mediaelement@4.2.16/build/mediaelement-flash-video-mdash.fws.swf
+  npm/mediaelement@4.2.16/build/mediaelement-flash-video-mdash.swf
+  ruffle/swf/tests/swfs/lzma.swf
   edge/edge_nested_sprites_depth3_v6.swf
   freehep/fh_shapes_v7_550x400.swf
   freehep/fh_fonts_v6.swf

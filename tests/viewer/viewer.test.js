@@ -12,8 +12,8 @@ const out = process.env.OUT;
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
 const movies = {
-  // A compressed player's inflated twin.
-  player: path.join(corpus, 'npm/mediaelement@4.2.16/build/mediaelement-flash-video-mdash.fws.swf'),
+  // A compressed player (CWS), shown inflated.
+  player: path.join(corpus, 'npm/mediaelement@4.2.16/build/mediaelement-flash-video-mdash.swf'),
   sprites: path.join(corpus, 'edge/edge_nested_sprites_depth3_v6.swf'),
   shapes: path.join(corpus, 'freehep/fh_shapes_v7_550x400.swf'),
   // Several megabytes, more rows of bytes than a browser can give an element's height:
@@ -21,12 +21,15 @@ const movies = {
   large: path.join(out, 'large.swf'),
 };
 
+// A compressed movie's uncompressed twin beside it in the corpus.
+const inflatedTwin = (movie) => movie.replace(/\.swf$/, '.fws.swf');
+
 let browser;
 const pages = {};
 
 before(async () => {
   fs.mkdirSync(out, { recursive: true });
-  fs.writeFileSync(movies.large, repeatedMovie(fs.readFileSync(movies.player), 10));
+  fs.writeFileSync(movies.large, repeatedMovie(fs.readFileSync(inflatedTwin(movies.player)), 10));
   for (const [name, movie] of Object.entries(movies)) pages[name] = writePage(movie, path.join(out, name + '.html'));
   browser = await chromium.launch({
     executablePath: CHROMIUM,
@@ -92,7 +95,8 @@ describe('the page holds the tree that --json --expand prints', () => {
         assert.deepEqual(item, { ...expected[i], deferred: expected[i].deferred ? 1 : 0 }, 'item ' + i);
         assert.equal(opened, expected[i].deferred === 1, 'item ' + i + ' opened');
       }
-      assert.ok(fs.readFileSync(movies[name]).equals(data.bytes));
+      const shown = name === 'player' ? inflatedTwin(movies[name]) : movies[name];
+      assert.ok(fs.readFileSync(shown).equals(data.bytes));
       assert.equal(data.info.unopened, 0);
       assert.equal(data.info.file, path.basename(movies[name]));
     });
@@ -340,7 +344,9 @@ describe('notes and warnings', () => {
     assert.deepEqual(await warnings.allTextContents(), [
       '0x00000004 the header\'s length field says 734; the file has 40 bytes',
       '0x0000001E a tag runs past </script> the end',
+      '0x00004268 of the compressed file the zlib stream is cut off',
     ]);
+    assert.equal(await warnings.nth(2).getByRole('link').count(), 0);
     await warnings.nth(1).getByRole('link').click();
     assert.deepEqual(await selectedLabelAndRange(page), ['TagData', '[0000000A..00000027]']);
     assert.equal(new URL(page.url()).hash, '#at=30');
@@ -373,4 +379,22 @@ describe('writing the page', () => {
       assert.throws(run, (error) => error.status === code && message.test(error.stderr.toString()));
     });
   }
+});
+
+describe('what the host found', () => {
+  test('a compressed movie says that offsets refer to the inflated movie', async () => {
+    const page = await open('player');
+    assert.match(await page.locator('#notes').textContent(),
+      /^CWS movie inflated \(zlib\) from 401613 bytes to 929414 bytes: offsets refer to the inflated movie$/);
+    await close(page);
+  });
+
+  test("a decoder's warning links to its tag", async () => {
+    const page = await open('shapes');
+    const warning = page.locator('#warnings li', { hasText: 'tagDefineShape2' });
+    assert.match(await warning.textContent(), /^0x0000003E tagDefineShape2: its decoded fields run 362 bytes past its data$/);
+    await warning.getByRole('link').click();
+    assert.deepEqual(await selectedLabelAndRange(page), ['TagID(0X16)', '[0000003E..0000003F]']);
+    await close(page);
+  });
 });

@@ -1,0 +1,64 @@
+// The host's output: lines formatted straight into one large buffer by a few small
+// formatters (hex, decimal, JSON strings), handed to a sink only when the buffer
+// fills. No printf on the path that prints millions of items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vizmora {
+
+class LineWriter {
+public:
+    // Where full buffers go: a stdio stream, or a string for tests and page writers.
+    explicit LineWriter(std::FILE* stream, size_t capacity = size_t{1} << 20);
+    explicit LineWriter(std::string* text, size_t capacity = 4096);
+    ~LineWriter();
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    // Makes room for `count` more bytes; lines call it once with their largest size.
+    void reserve(size_t count) {
+        if (static_cast<size_t>(limit_ - cursor_) < count) makeRoom(count);
+    }
+    void put(char c) {
+        reserve(1);
+        *cursor_++ = c;
+    }
+    void put(const char* text, size_t length) {
+        reserve(length);
+        std::memcpy(cursor_, text, length);
+        cursor_ += length;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(const std::string& text) { put(text.data(), text.size()); }
+    void spaces(size_t count);
+    // Eight upper-case hex digits, as the text output shows offsets.
+    void hex8(uint32_t value);
+    // Two lower- or upper-case hex digits of a byte.
+    void hex2(uint8_t value, bool upper = true);
+    void decimal(uint64_t value);
+    // A JSON string literal: quotes and backslashes escaped, every byte outside
+    // printable ASCII as \u00XX, so that each line is valid JSON in any encoding.
+    void jsonString(const char* text, size_t length);
+    void jsonString(const char* text) { jsonString(text, std::strlen(text)); }
+    void jsonString(const std::string& text) { jsonString(text.data(), text.size()); }
+
+    // Hands everything written so far to the sink.
+    void flush();
+
+private:
+    void makeRoom(size_t count);
+
+    std::FILE* stream_ = nullptr;
+    std::string* text_ = nullptr;
+    char* buffer_;
+    char* cursor_;
+    char* limit_;
+    size_t capacity_;
+};
+
+} // namespace vizmora

@@ -1,0 +1,216 @@
+#include "summary.h"
+
+#include "engine_tree.h"
+#include "movie_checks.h"
+#include "tag_names.h"
+
+namespace vizmora {
+namespace {
+
+uint64_t recordBytes(ItemHandle tag) { return tag->end >= tag->start ? uint64_t{tag->end} - tag->start + 1 : 0; }
+
+void tally(TagTallies& tallies, ItemHandle tag) {
+    TagTally& entry = tallies[tag->name];
+    ++entry.count;
+    entry.bytes += recordBytes(tag);
+}
+
+// Every tag below a tag item, at any sprite depth: TagData, "Tags in sprite", tags.
+void tallySpriteTags(IParseEngine* engine, ItemHandle tag, TagTallies& tallies) {
+    std::vector<ItemHandle> pending{tag};
+    while (!pending.empty()) {
+        ItemHandle item = pending.back();
+        pending.pop_back();
+        int32_t count = childCount(engine, item);
+        for (int32_t i = 0; i < count; ++i) {
+            ItemHandle below = childAt(engine, item, i);
+            if (!below || std::string(below->name) != "TagData") continue;
+            int32_t groups = childCount(engine, below);
+            for (int32_t g = 0; g < groups; ++g) {
+                ItemHandle group = childAt(engine, below, g);
+                if (!group || std::string(group->name) != "Tags in sprite") continue;
+                int32_t nested = childCount(engine, group);
+                for (int32_t n = 0; n < nested; ++n) {
+                    if (ItemHandle inner = childAt(engine, group, n)) {
+                        tally(tallies, inner);
+                        pending.push_back(inner);
+                    }
+                }
+            }
+        }
+    }
+}
+
+uint32_t u16At(const std::vector<uint8_t>& bytes, size_t offset) {
+    return offset + 1 < bytes.size() ? static_cast<uint32_t>(bytes[offset] | bytes[offset + 1] << 8) : 0;
+}
+
+uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) {
+    return offset + 3 < bytes.size() ? u16At(bytes, offset) | u16At(bytes, offset + 2) << 16 : 0;
+}
+
+// The frame count closes the header, after the variable-size frame rectangle.
+bool readFrameCount(const std::vector<uint8_t>& movie, uint32_t* frameCount) {
+    if (movie.size() < 9 || compressionOf(movie.data(), movie.size()) != Compression::None) return false;
+    size_t headerSize = ((4 * (movie[8] >> 3) + 12) >> 3) + 12;
+    if (headerSize > movie.size()) return false;
+    *frameCount = u16At(movie, headerSize - 2);
+    return true;
+}
+
+void writeTallies(LineWriter& out, const TagTallies& tallies) {
+    out.put('{');
+    bool first = true;
+    for (const auto& [label, entry] : tallies) {
+        if (!first) out.put(',');
+        first = false;
+        out.jsonString(label);
+        out.put(":{\"count\":", 10);
+        out.decimal(entry.count);
+        out.put(",\"bytes\":", 9);
+        out.decimal(entry.bytes);
+        out.put('}');
+    }
+    out.put('}');
+}
+
+void writeRightAligned(LineWriter& out, const std::string& text, size_t width) {
+    out.spaces(text.size() < width ? width - text.size() : 1);
+    out.put(text);
+}
+
+// One line per label: the label (with its later name), the count and the bytes.
+void writeTallyLines(LineWriter& out, const char* heading, const TagTallies& tallies) {
+    if (tallies.empty()) return;
+    out.put(heading);
+    for (const auto& [label, entry] : tallies) {
+        std::string name = label;
+        if (const char* later = laterTagNameOfLabel(label.c_str())) name += std::string("  [") + later + "]";
+        out.put("    ", 4);
+        out.put(name);
+        out.spaces(name.size() < 46 ? 46 - name.size() : 1);
+        writeRightAligned(out, std::to_string(entry.count), 8);
+        writeRightAligned(out, std::to_string(entry.bytes), 12);
+        out.put(" bytes\n", 7);
+    }
+}
+
+void mergeTallies(TagTallies& into, const TagTallies& from) {
+    for (const auto& [label, entry] : from) {
+        TagTally& sum = into[label];
+        sum.count += entry.count;
+        sum.bytes += entry.bytes;
+    }
+}
+
+} // namespace
+
+MovieSummary summarize(IParseEngine* engine, const Movie& movie) {
+    MovieSummary summary;
+    summary.file = movie.name;
+    summary.signature = signatureText(movie.file);
+    summary.version = movie.file.size() > 3 ? movie.file[3] : 0;
+    summary.size = movie.file.size();
+    summary.declaredSize = u32At(movie.file, 4);
+    summary.hasInflatedSize = movie.isInflated();
+    summary.inflatedSize = movie.inflated.size();
+    summary.hasFrameCount = readFrameCount(movie.parsed(), &summary.frameCount);
+    if (ItemHandle tags = topLevelTags(engine)) {
+        int32_t count = childCount(engine, tags);
+        for (int32_t i = 0; i < count; ++i) {
+            if (ItemHandle tag = childAt(engine, tags, i)) {
+                tally(summary.tags, tag);
+                tallySpriteTags(engine, tag, summary.spriteTags);
+            }
+        }
+    }
+    for (const Warning& warning : movie.warnings) summary.warnings.push_back(describe(warning));
+    return summary;
+}
+
+void writeSummaryJson(LineWriter& out, const MovieSummary& summary) {
+    out.put("{\"file\":");
+    out.jsonString(summary.file);
+    out.put(",\"signature\":");
+    out.jsonString(summary.signature);
+    out.put(",\"version\":");
+    out.decimal(summary.version);
+    out.put(",\"size\":");
+    out.decimal(summary.size);
+    out.put(",\"declaredSize\":");
+    out.decimal(summary.declaredSize);
+    out.put(",\"inflatedSize\":");
+    if (summary.hasInflatedSize)
+        out.decimal(summary.inflatedSize);
+    else
+        out.put("null");
+    out.put(",\"frameCount\":");
+    if (summary.hasFrameCount)
+        out.decimal(summary.frameCount);
+    else
+        out.put("null");
+    out.put(",\"tags\":");
+    writeTallies(out, summary.tags);
+    out.put(",\"spriteTags\":");
+    writeTallies(out, summary.spriteTags);
+    out.put(",\"warnings\":[");
+    for (size_t i = 0; i < summary.warnings.size(); ++i) {
+        if (i) out.put(',');
+        out.jsonString(summary.warnings[i]);
+    }
+    out.put("]}\n");
+}
+
+void writeSummaryText(LineWriter& out, const MovieSummary& summary) {
+    out.put(summary.file);
+    out.put('\n');
+    out.put("  ");
+    out.put(summary.signature);
+    out.put(" version ");
+    out.decimal(summary.version);
+    out.put(", ");
+    out.decimal(summary.size);
+    out.put(" bytes, declared ");
+    out.decimal(summary.declaredSize);
+    if (summary.hasInflatedSize) {
+        out.put(", inflated ");
+        out.decimal(summary.inflatedSize);
+    }
+    out.put(", frames ");
+    if (summary.hasFrameCount)
+        out.decimal(summary.frameCount);
+    else
+        out.put("unknown");
+    out.put('\n');
+    writeTallyLines(out, "  tags:\n", summary.tags);
+    writeTallyLines(out, "  tags inside sprites:\n", summary.spriteTags);
+    out.put("  warnings: ");
+    out.decimal(summary.warnings.size());
+    out.put("\n\n");
+}
+
+void SummaryTotal::add(const MovieSummary& summary) {
+    ++files;
+    size += summary.size;
+    inflatedSize += summary.hasInflatedSize ? summary.inflatedSize : summary.size;
+    warnings += summary.warnings.size();
+    mergeTallies(tags, summary.tags);
+    mergeTallies(spriteTags, summary.spriteTags);
+}
+
+void writeTotalText(LineWriter& out, const SummaryTotal& total) {
+    out.put("total: ");
+    out.decimal(total.files);
+    out.put(total.files == 1 ? " file, " : " files, ");
+    out.decimal(total.size);
+    out.put(" bytes (");
+    out.decimal(total.inflatedSize);
+    out.put(" bytes as parsed)\n");
+    writeTallyLines(out, "  tags:\n", total.tags);
+    writeTallyLines(out, "  tags inside sprites:\n", total.spriteTags);
+    out.put("  warnings: ");
+    out.decimal(total.warnings);
+    out.put('\n');
+}
+
+} // namespace vizmora

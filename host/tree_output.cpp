@@ -1,0 +1,149 @@
+#include "tree_output.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine_tree.h"
+#include "movie_checks.h"
+
+namespace vizmora {
+namespace {
+
+// Parent links come from the engine; a chain longer than this is no tree.
+const size_t kLongestChain = 1 << 16;
+
+struct Visit {
+    ItemHandle item;
+    int depth;
+};
+
+bool covers(ItemHandle item, uint32_t offset) { return item->start <= offset && offset <= item->end; }
+
+void printItem(const Movie& movie, ItemHandle item, int depth, bool leaf, const PrintOptions& options,
+               LineWriter& out) {
+    LeafBytes bytes;
+    if (options.bytes && leaf) bytes = leafBytes(*item, movie.parsed().data(), movie.parsed().size());
+    const LeafBytes* shown = options.bytes && leaf ? &bytes : nullptr;
+    if (options.json)
+        writeJsonLine(out, *item, depth, shown);
+    else
+        writeTextLine(out, *item, depth, options.text, shown);
+}
+
+// The deepest item that covers the offset, opening deferred ones on the way down.
+ItemHandle openTowards(IParseEngine* engine, uint32_t offset, Opener& opener) {
+    std::vector<Visit> pending;
+    ItemHandle deepest = nullptr;
+    int deepestLevel = -1;
+    if (ItemHandle root = rootItem(engine)) pending.push_back({root, 0});
+    while (!pending.empty()) {
+        Visit visit = pending.back();
+        pending.pop_back();
+        if (!covers(visit.item, offset)) continue;
+        opener.open(visit.item);
+        if (visit.depth > deepestLevel) {
+            deepest = visit.item;
+            deepestLevel = visit.depth;
+        }
+        int32_t count = childCount(engine, visit.item);
+        for (int32_t i = count; i-- > 0;) {
+            ItemHandle child = childAt(engine, visit.item, i);
+            if (child && covers(child, offset)) pending.push_back({child, visit.depth + 1});
+        }
+    }
+    return deepest;
+}
+
+void writeOffsetHeading(LineWriter& out, uint32_t offset) {
+    out.put("at ", 3);
+    out.hex8(offset);
+    out.put("h (", 3);
+    out.decimal(offset);
+    out.put("):\n", 3);
+}
+
+} // namespace
+
+void Opener::open(ItemHandle item) {
+    if (item->deferred != 1 || !opened_.insert(item).second) return;
+    engine_->ParseDeferred(item);
+    progress_.tagOpened(item->start, movie_.parsed().size());
+    checkOpened(engine_, movie_, item);
+}
+
+void Opener::openAll() {
+    std::vector<ItemHandle> pending;
+    if (ItemHandle root = rootItem(engine_)) pending.push_back(root);
+    while (!pending.empty()) {
+        ItemHandle item = pending.back();
+        pending.pop_back();
+        open(item);
+        int32_t count = childCount(engine_, item);
+        for (int32_t i = count; i-- > 0;) {
+            if (ItemHandle child = childAt(engine_, item, i)) pending.push_back(child);
+        }
+    }
+}
+
+// Pre-order walk with an explicit stack: a plug-in may build trees of any depth.
+void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& options, Opener& opener,
+               LineWriter& out) {
+    std::vector<Visit> pending;
+    if (ItemHandle root = rootItem(engine)) pending.push_back({root, 0});
+    while (!pending.empty()) {
+        Visit visit = pending.back();
+        pending.pop_back();
+        if (options.expand) opener.open(visit.item);
+        int32_t count = childCount(engine, visit.item);
+        printItem(movie, visit.item, visit.depth, count == 0, options, out);
+        if (options.maxDepth >= 0 && visit.depth >= options.maxDepth) continue;
+        for (int32_t i = count; i-- > 0;) {
+            if (ItemHandle child = childAt(engine, visit.item, i)) pending.push_back({child, visit.depth + 1});
+        }
+    }
+}
+
+bool printItemsAt(IParseEngine* engine, const Movie& movie, uint32_t offset, const PrintOptions& options,
+                  Opener& opener, LineWriter& out) {
+    if (offset >= movie.parsed().size()) return false;
+    ItemHandle deepest = openTowards(engine, offset, opener);
+    ItemHandle leaf = nullptr;
+    engine->FindItemAt(offset, &leaf);
+    if (!leaf) leaf = deepest;
+    if (!leaf) return true;
+    std::vector<ItemHandle> chain;
+    for (ItemHandle item = leaf; item && chain.size() < kLongestChain; item = item->parent) chain.push_back(item);
+    if (!options.json) writeOffsetHeading(out, offset);
+    int depth = 0;
+    for (size_t i = chain.size(); i-- > 0; ++depth)
+        printItem(movie, chain[i], depth, i == 0 && childCount(engine, chain[i]) == 0, options, out);
+    return true;
+}
+
+void printNotes(const Movie& movie, LineWriter& out) {
+    for (const std::string& note : movie.notes) {
+        out.put("note: ", 6);
+        out.put(note);
+        out.put('\n');
+    }
+}
+
+void printClosingObjects(const Movie& movie, LineWriter& out) {
+    for (const std::string& note : movie.notes) {
+        out.put("{\"note\":", 8);
+        out.jsonString(note);
+        out.put("}\n", 2);
+    }
+    for (const Warning& warning : movie.warnings) {
+        out.put("{\"warning\":", 11);
+        out.jsonString(describe(warning));
+        out.put("}\n", 2);
+    }
+}
+
+void printWarnings(const Movie& movie) {
+    for (const Warning& warning : movie.warnings)
+        std::fprintf(stderr, "vizmora: warning: %s: %s\n", movie.name.c_str(), describe(warning).c_str());
+}
+
+} // namespace vizmora
