@@ -398,3 +398,32 @@ describe('what the host found', () => {
     await close(page);
   });
 });
+
+describe('files that are no good movies', () => {
+  const cases = [
+    ['empty', Buffer.alloc(0)],
+    ['text', Buffer.from('hello world, not a movie\n')],
+    ['a corrupt zlib stream', Buffer.concat([Buffer.from('CWS\x0a\x00\x10\x00\x00'), Buffer.from('garbage-garbage')])],
+    ['a cut header', Buffer.from('FWS\x06\x40\x00')],
+  ];
+  for (const [what, bytes] of cases) {
+    test(what + ': the page opens, lists the warnings and answers each link', async () => {
+      const name = 'bad-' + what.replace(/ /g, '-');
+      const movie = path.join(out, name + '.swf');
+      fs.writeFileSync(movie, bytes);
+      pages[name] = writePage(movie, path.join(out, name + '.html'));
+      const page = await open(name);
+      assert.equal(await page.getByRole('treeitem', { name: /^Whole File/ }).count(), 1);
+      assert.equal(await page.getByRole('gridcell').count(), bytes.length);
+      const links = page.locator('#warnings a');
+      assert.ok((await page.locator('#warnings li').count()) >= 1);
+      for (let k = 0; k < (await links.count()); ++k) {
+        await links.nth(k).click();
+        const offset = Number(new URL(page.url()).hash.slice('#at='.length));
+        if (offset < bytes.length) assert.equal((await selectedOffsets(page)).includes(offset), true);
+        else assert.match(await page.locator('#hover-info').textContent(), /past the end of the movie/);
+      }
+      await close(page);
+    });
+  }
+});
