@@ -110,8 +110,9 @@
 
   const covers = (tree, i, offset) => tree.start[i] <= offset && offset <= tree.end[i];
 
-  // The leaf that holds the offset, as `vizmora --at` finds it: an opened item's
-  // contents count only when the opened item itself covers the offset.
+  // The item at an offset, as `vizmora --at` finds it: the leaf that holds it, where an
+  // opened item's contents count only when the opened item itself covers the offset;
+  // where no leaf does (a gap between a decoder's fields), the deepest item that covers it.
   function leafAt(tree, offset) {
     const order = tree.leafOrder;
     for (let k = 0; k < order.length; ++k) {
@@ -121,7 +122,25 @@
       while (o >= 0 && covers(tree, o, offset)) o = tree.owner[o];
       if (o < 0) return i;
     }
-    return -1;
+    return deepestCovering(tree, offset);
+  }
+
+  // The first item in pre-order of the greatest depth reached by descending through
+  // items that cover the offset.
+  function deepestCovering(tree, offset) {
+    let best = -1, bestDepth = -1;
+    for (let i = 0; i < tree.n; ) {
+      if (!covers(tree, i, offset)) {
+        i = tree.after[i];
+        continue;
+      }
+      if (depth(tree, i) > bestDepth) {
+        best = i;
+        bestDepth = depth(tree, i);
+      }
+      ++i;
+    }
+    return best;
   }
 
   // ---- a scrolling list that draws only the rows in view ----

@@ -41,6 +41,18 @@ const expandedItems = (movie) => jsonItems(['--expand', hostPath(movie)]);
 // The leaf that `vizmora --at` names: the last of the chain it prints.
 const hostLeafAt = (movie, offset) => jsonItems(['--at', String(offset), hostPath(movie)]).pop();
 
+// The leaves that `vizmora --at` names for each offset, in one run. The host keeps what
+// it opened for one offset open for the next, so this agrees with one run per offset
+// only for movies whose decoders stay inside their tags.
+function hostLeavesAt(movie, offsets) {
+  const items = jsonItems([...offsets.flatMap((offset) => ['--at', String(offset)]), hostPath(movie)]);
+  const leaves = [];
+  items.forEach((item, k) => {
+    if (k + 1 === items.length || items[k + 1].depth === 0) leaves.push(item);
+  });
+  return leaves;
+}
+
 // What a page holds, read from its script elements as the page's own script reads them.
 function pageData(html) {
   const element = (id) => {
@@ -106,4 +118,4 @@ function repeatedMovie(movie, copies) {
   return out;
 }
 
-module.exports = { host, runHost, hostPath, writePage, expandedItems, hostLeafAt, pageData, topLevelTags, repeatedMovie, fs, path };
+module.exports = { host, runHost, hostPath, writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, topLevelTags, repeatedMovie, fs, path };

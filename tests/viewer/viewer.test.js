@@ -5,7 +5,7 @@
 const { test, before, after, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { chromium } = require('playwright-core');
-const { writePage, expandedItems, hostLeafAt, pageData, repeatedMovie, fs, path } = require('./movies');
+const { writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, repeatedMovie, fs, path } = require('./movies');
 
 const corpus = process.env.CORPUS;
 const out = process.env.OUT;
@@ -159,6 +159,41 @@ describe('selecting', () => {
         const marked = await selectedOffsets(page);
         assert.ok(marked.includes(offset), 'the clicked byte is in the marked range');
       }
+      await close(page);
+    }
+  });
+
+  // Every byte, through the go-to box. Movies whose decoders run past their tags get
+  // one host run per offset, since the host keeps open what it opened for an offset;
+  // the larger of them every sixteenth byte.
+  test('every byte selects the leaf that --at names', async () => {
+    const movies = [
+      ['freehep/fh_buttons_v3.swf', 'one run'], ['freehep/fh_fonts_v6.swf', 'one run'],
+      ['freehep/fh_morph_v7.swf', 'one run'], ['freehep/fh_actions_v4.swf', 'one run'],
+      ['edge/edge_nested_sprites_depth3_v6.swf', 'one run'], ['freehep/fh_shapes_v7_550x400.swf', 'a run each', 16],
+      ['edge/edge_doaction_framing_v5.swf', 'a run each'], ['edge/edge_tag_past_eof_v6.swf', 'a run each'],
+      ['edge/edge_trailing_after_end_v7.swf', 'a run each'],
+    ];
+    for (const [file, runs, every = 1] of movies) {
+      const name = path.basename(file, '.swf');
+      const movie = path.join(corpus, file);
+      pages[name] = writePage(movie, path.join(out, name + '.html'));
+      const offsets = [...Array(fs.statSync(movie).size).keys()].filter((offset) => offset % every === 0);
+      const leaves = runs === 'one run' ? hostLeavesAt(movie, offsets) : offsets.map((offset) => hostLeafAt(movie, offset));
+      const expected = leaves.map((leaf) => leaf.name + ' ' + hexRange(leaf));
+      const page = await open(name);
+      const shown = await page.evaluate((offsets) => {
+        const input = document.getElementById('goto-input'), form = document.getElementById('goto-form');
+        const found = [];
+        for (const offset of offsets) {
+          input.value = String(offset);
+          form.requestSubmit();
+          const row = document.querySelector('[role="treeitem"][aria-selected="true"]');
+          found.push(row.querySelector('.label').textContent + ' ' + row.querySelector('.range').textContent);
+        }
+        return found;
+      }, offsets);
+      assert.deepEqual(shown, expected, file);
       await close(page);
     }
   });
