@@ -143,7 +143,9 @@ void inflateZlib(Inflation& inflation, const uint8_t* data, size_t size, MovieBu
         if (status != Z_OK && status != Z_BUF_ERROR) break;
     }
     uint64_t consumed = kHeaderSize + uint64_t(input - (data + kHeaderSize)) - stream.avail_in;
-    if (!movie.overLimit() && !movie.outOfMemory()) {
+    if (status == Z_STREAM_END && consumed < size) {
+        inflation.warn(consumed, std::to_string(size - consumed) + " bytes after the end of the zlib stream");
+    } else if (!movie.overLimit() && !movie.outOfMemory()) {
         if (status == Z_BUF_ERROR || status == Z_OK) {
             inflation.warn(size, "zlib stream cut off after " + std::to_string(movie.bodySize()) + " bytes of movie");
         } else if (status != Z_STREAM_END) {
@@ -176,6 +178,10 @@ struct LzmaDecoder {
     LzmaDecoder& operator=(const LzmaDecoder&) = delete;
 };
 
+// On corrupt data the decoder drops all it wrote in that call, so it is called for a
+// few kilobytes at a time: a corrupt stream still yields everything up to its last step.
+constexpr SizeT kLzmaStep = 4096;
+
 // The whole movie buffer is the decoder's dictionary, so no window of the size the
 // properties ask for is ever allocated; the buffer only moves when it grows, and the
 // decoder's position in it stays the same.
@@ -195,7 +201,8 @@ void inflateLzma(Inflation& inflation, const uint8_t* data, size_t size, MovieBu
         state.dic = movie.body();
         state.dicBufSize = movie.bodyCapacity();
         SizeT used = inputLeft;
-        result = LzmaDec_DecodeToDic(&state, state.dicBufSize, input, &used, LZMA_FINISH_ANY, &status);
+        SizeT stepEnd = std::min<SizeT>(state.dicBufSize, state.dicPos + kLzmaStep);
+        result = LzmaDec_DecodeToDic(&state, stepEnd, input, &used, LZMA_FINISH_ANY, &status);
         input += used;
         inputLeft -= used;
         movie.setBodySize(state.dicPos);
@@ -204,13 +211,24 @@ void inflateLzma(Inflation& inflation, const uint8_t* data, size_t size, MovieBu
         // only the end marker or running out of input ends the stream.
         if (status == LZMA_STATUS_NEEDS_MORE_INPUT) break;
     }
+    if (status == LZMA_STATUS_FINISHED_WITH_MARK && inputLeft > 0) {
+        inflation.warn(size - inputLeft, std::to_string(inputLeft) + " bytes after the end of the LZMA stream");
+    }
     if (movie.overLimit() || movie.outOfMemory() || status == LZMA_STATUS_FINISHED_WITH_MARK) return;
 
     // A stream without end marker stops at the declared length; decoding past it reads
     // the range coder's last bytes as symbols, so whatever came out beyond is dropped.
+    // A stream whose end marker was cut off looks just the same, but then the data is
+    // shorter than the header's compressed length (which real writers count without
+    // the property bytes).
     uint32_t declared = readU32(data + 4);
     if (declared >= kHeaderSize && movie.bodySize() >= declared - kHeaderSize) {
         movie.setBodySize(declared - kHeaderSize);
+        uint32_t compressedLength = readU32(data + 8);
+        if (size - kZwsHeaderSize < compressedLength) {
+            inflation.warn(size, "LZMA stream cut off: " + std::to_string(size - kZwsHeaderSize) + " of the " +
+                                     std::to_string(compressedLength) + " bytes its header announces");
+        }
         return;
     }
     uint64_t consumed = uint64_t(input - data);
