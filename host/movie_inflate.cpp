@@ -54,7 +54,10 @@ public:
     // False when the buffer may not grow further: it holds the limit plus one byte,
     // or memory ran out (then `outOfMemory()` says so).
     bool grow() {
-        uint64_t next = std::min<uint64_t>(uint64_t(bytes_.size()) * 2, cap());
+        // Straight to the limit plus one once doubling reaches the limit, so that the
+        // largest buffer is never copied again just to add that one byte.
+        uint64_t next = uint64_t(bytes_.size()) * 2;
+        if (next >= limit_) next = cap();
         if (next <= bytes_.size()) return false;
         if (next > std::numeric_limits<size_t>::max() / 2) {
             outOfMemory_ = true;
