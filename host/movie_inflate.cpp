@@ -118,12 +118,26 @@ std::string zlibProblem(const z_stream& stream, int status) {
     return std::string("zlib stream corrupt: ") + (stream.msg ? stream.msg : "invalid data");
 }
 
-void inflateZlib(Inflation& inflation, const uint8_t* data, size_t size, MovieBuffer& movie) {
+// zlib's inflation state, released on every path.
+struct ZlibInflater {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
+    bool opened = inflateInit(&stream) == Z_OK;
+
+    ZlibInflater() = default;
+    ~ZlibInflater() {
+        if (opened) inflateEnd(&stream);
+    }
+    ZlibInflater(const ZlibInflater&) = delete;
+    ZlibInflater& operator=(const ZlibInflater&) = delete;
+};
+
+void inflateZlib(Inflation& inflation, const uint8_t* data, size_t size, MovieBuffer& movie) {
+    ZlibInflater inflater;
+    if (!inflater.opened) {
         inflation.warn(kHeaderSize, "zlib could not start");
         return;
     }
+    z_stream& stream = inflater.stream;
     // zlib counts in uInt: feed the input in pieces that fit.
     const uint8_t* input = data + kHeaderSize;
     size_t inputLeft = size - kHeaderSize;
@@ -155,7 +169,6 @@ void inflateZlib(Inflation& inflation, const uint8_t* data, size_t size, MovieBu
             inflation.warn(consumed, zlibProblem(stream, status));
         }
     }
-    inflateEnd(&stream);
 }
 
 // ---- ZWS: LZMA data after a 17-byte header ----
