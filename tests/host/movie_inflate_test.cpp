@@ -231,6 +231,9 @@ std::vector<MalformedCase> malformedCases() {
          false, {{12, "LZMA properties not supported"}}},
         {"LZMA stream without end marker, declared length exact", [] { return zwsMovie(10, kBody, false); }, kBody,
          false, false, {}},
+        // The decoder reads the bytes after such a stream as more symbols.
+        {"LZMA stream without end marker, bytes after it", [] { return withTrailing(zwsMovie(10, kBody, false), 64); },
+         kBody, false, false, {}},
         {"LZMA stream without end marker, cut before the declared length",
          [] { return cutAfter(zwsMovie(10, kBody, false), zwsSize(false) - 40); }, kBody, true, false,
          {{kAtEnd, "LZMA stream cut off"}}},
