@@ -32,21 +32,27 @@ void writeU32(uint8_t* bytes, uint32_t value) {
 }
 
 // The movie being inflated: an FWS header, then the body as the decoder writes it.
-// `room()` is what the decoder may write next; `grow()` doubles the buffer but never
-// beyond the limit plus one byte, so that the first byte too many is seen and the
-// stream stops there instead of being inflated to its end.
+// `grow()` doubles the buffer but never beyond the limit plus one byte, so that the
+// first byte too many is seen and the stream stops there instead of being inflated to
+// its end. The buffer is plain memory grown by realloc: a large block grows in place
+// without being copied or cleared, and only the finished movie is copied out once.
 class MovieBuffer {
 public:
     // The first guess: four times the compressed size, within bounds.
     MovieBuffer(uint8_t version, uint64_t limit, size_t compressedSize) : limit_(limit) {
         uint64_t first = std::clamp<uint64_t>(uint64_t(compressedSize) * 4, kSmallestFirstCapacity, kLargestFirstCapacity);
-        bytes_.resize(size_t(std::min<uint64_t>(first, cap())));
-        std::memcpy(bytes_.data(), "FWS", 3);
+        capacity_ = size_t(std::min<uint64_t>(first, cap()));
+        bytes_ = static_cast<uint8_t*>(std::malloc(capacity_));
+        if (!bytes_) throw std::bad_alloc();
+        std::memcpy(bytes_, "FWS", 3);
         bytes_[3] = version;
     }
+    ~MovieBuffer() { std::free(bytes_); }
+    MovieBuffer(const MovieBuffer&) = delete;
+    MovieBuffer& operator=(const MovieBuffer&) = delete;
 
-    uint8_t* body() { return bytes_.data() + kHeaderSize; }
-    size_t bodyCapacity() const { return bytes_.size() - kHeaderSize; }
+    uint8_t* body() { return bytes_ + kHeaderSize; }
+    size_t bodyCapacity() const { return capacity_ - kHeaderSize; }
     size_t bodySize() const { return bodySize_; }
     void setBodySize(size_t size) { bodySize_ = size; }
     bool overLimit() const { return kHeaderSize + uint64_t(bodySize_) > limit_; }
@@ -55,20 +61,17 @@ public:
     // or memory ran out (then `outOfMemory()` says so).
     bool grow() {
         // Straight to the limit plus one once doubling reaches the limit, so that the
-        // largest buffer is never copied again just to add that one byte.
-        uint64_t next = uint64_t(bytes_.size()) * 2;
+        // largest buffer is never moved again just to add that one byte.
+        uint64_t next = uint64_t(capacity_) * 2;
         if (next >= limit_) next = cap();
-        if (next <= bytes_.size()) return false;
-        if (next > std::numeric_limits<size_t>::max() / 2) {
+        if (next <= capacity_) return false;
+        void* grown = next <= std::numeric_limits<size_t>::max() / 2 ? std::realloc(bytes_, size_t(next)) : nullptr;
+        if (!grown) {
             outOfMemory_ = true;
             return false;
         }
-        try {
-            bytes_.resize(size_t(next));
-        } catch (const std::bad_alloc&) {
-            outOfMemory_ = true;
-            return false;
-        }
+        bytes_ = static_cast<uint8_t*>(grown);
+        capacity_ = size_t(next);
         return true;
     }
     bool outOfMemory() const { return outOfMemory_; }
@@ -77,17 +80,16 @@ public:
     // no body or the limit was passed.
     std::vector<uint8_t> finish() {
         if (bodySize_ == 0 || overLimit()) return {};
-        bytes_.resize(kHeaderSize + bodySize_);
-        bytes_.shrink_to_fit();
-        writeU32(bytes_.data() + 4, uint32_t(bytes_.size()));
-        return std::move(bytes_);
+        writeU32(bytes_ + 4, uint32_t(kHeaderSize + bodySize_));
+        return std::vector<uint8_t>(bytes_, bytes_ + kHeaderSize + bodySize_);
     }
 
 private:
     uint64_t cap() const { return std::max<uint64_t>(limit_ + 1, kHeaderSize + 1); }
 
     uint64_t limit_;
-    std::vector<uint8_t> bytes_;
+    uint8_t* bytes_ = nullptr;
+    size_t capacity_ = 0;
     size_t bodySize_ = 0;
     bool outOfMemory_ = false;
 };
