@@ -1,5 +1,5 @@
 // Speed of inflating compressed movies: the largest CWS movie of the shared corpus, the
-// same movie as ZWS, and how soon a zlib bomb is stopped by the size limit.
+// same movie as ZWS, and how soon zlib and LZMA bombs are stopped by the size limit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,6 +58,13 @@ void BM_ZlibBombStopsAtTheLimit(benchmark::State& state) {
     inflateRepeatedly(state, bomb, uint64_t(state.range(0)) << 20);
 }
 BENCHMARK(BM_ZlibBombStopsAtTheLimit)->Arg(16)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// 256 MiB of zeros in LZMA without end marker, stopped at the limit given as argument.
+void BM_LzmaBombStopsAtTheLimit(benchmark::State& state) {
+    static const Bytes bomb = zwsMovie(10, Bytes(kOneGiB / 4, 0), false);
+    inflateRepeatedly(state, bomb, uint64_t(state.range(0)) << 20);
+}
+BENCHMARK(BM_LzmaBombStopsAtTheLimit)->Arg(16)->Arg(255)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
