@@ -15,6 +15,9 @@ command -v python3 >/dev/null || want python3
 command -v i686-w64-mingw32-g++-posix >/dev/null || want g++-mingw-w64-i686
 command -v i686-w64-mingw32-widl >/dev/null || command -v widl >/dev/null || want mingw-w64-tools
 [ -f /usr/share/i18n/locales/de_DE ] || want locales
+# Fuzzing (clang with libFuzzer) and the lifecycle check under memcheck.
+command -v clang++ >/dev/null || want clang
+command -v valgrind >/dev/null || want valgrind
 if ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   want wine wine32:i386
 fi
