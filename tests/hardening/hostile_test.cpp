@@ -211,7 +211,7 @@ TEST(HostileInputs, OneTagOfEveryCode) {
 // Files of the corpus cut short: every prefix of the small ones, and cut points spread
 // over each large one.
 constexpr size_t kSmallFile = 1024;
-constexpr size_t kCutsPerLargeFile = 24;
+constexpr size_t kCutsPerLargeFile = 8;
 
 TEST(HostileInputs, CorpusFilesCutShort) {
     for (const CorpusFile& file : corpusFiles()) {

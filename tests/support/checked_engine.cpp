@@ -41,8 +41,21 @@ const RangePromise kRangePromises[] = {
     {"ActionData", false, Promise::Inside},
     // A pushed value holds its type byte and its data.
     {"Push Item ", true, Promise::Inside},
-    // A rectangle holds its bit count and coordinates.
+    // Groups closed on the cursor once their records are read: a rectangle, a matrix,
+    // morph bounds, function parameters, the line style array, a fill style, a gradient
+    // record and the shape records hold everything read for them. (A fill style array
+    // does not: a fill style of unknown type is shown on its type byte, past the array.)
     {"Rectangle", true, Promise::Inside},
+    {"Matrix", true, Promise::Inside},
+    {"StartBounds", true, Promise::Inside},
+    {"EndBounds", true, Promise::Inside},
+    {"Parameters", true, Promise::Inside},
+    {"LineStyles", true, Promise::Inside},
+    {"FillStyle", true, Promise::Inside},
+    {"GradRecord", true, Promise::Inside},
+    {"StyleChangeRecord", true, Promise::Inside},
+    {"StraightEdgeRecord", true, Promise::Inside},
+    {"CurvedEdgeRecord", true, Promise::Inside},
 };
 
 // A label ending in "(" or " " is a prefix; any other must match whole.
