@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ namespace {
 constexpr uint16_t kDefineShape2 = 22, kDefineText = 11, kDoAction = 12, kDefineButton2 = 34, kDefineSprite = 39,
                    kFrameLabel = 43, kExportAssets = 56, kDefineBitsJPEG3 = 35, kShowFrame = 1, kEnd = 0;
 
+// The slowest case so far, reported at the end of the program: a figure to read, not a
+// limit that a slower machine could break.
+struct Slowest {
+    double milliseconds = 0;
+    size_t bytes = 0;
+    std::string name;
+} slowest;
+
 // The plug-in list stays loaded for the whole program, so that no engine rescans it;
 // the directory the test started in stays the current one.
 class HoldPlugins : public ::testing::Environment {
@@ -31,7 +41,11 @@ public:
         trellan::loadPlugins();
         platform::setCurrentDirectory(started);
     }
-    void TearDown() override { trellan::unloadPlugins(); }
+    void TearDown() override {
+        trellan::unloadPlugins();
+        std::printf("slowest case: %.1f ms for %zu bytes, %s\n", slowest.milliseconds, slowest.bytes,
+                    slowest.name.c_str());
+    }
 };
 const auto* const holdPlugins = ::testing::AddGlobalTestEnvironment(new HoldPlugins);
 
@@ -43,7 +57,8 @@ struct Outcome {
 
 // Parses, opens everything, checks and releases; returns what the checks found and
 // every label of the tree.
-Outcome run(const Bytes& bytes) {
+Outcome run(const Bytes& bytes, const std::string& name) {
+    auto began = std::chrono::steady_clock::now();
     CheckedEngine engine(bytes);
     engine.parseFile();
     engine.openEverything();
@@ -72,6 +87,10 @@ Outcome run(const Bytes& bytes) {
     }
     engine.release();
     outcome.problems = engine.problems();
+    double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    if (milliseconds > slowest.milliseconds) {
+        slowest = {milliseconds, bytes.size(), name};
+    }
     return outcome;
 }
 
@@ -181,14 +200,14 @@ std::vector<HostileCase> constructedCases() {
 TEST(HostileInputs, ConstructedCasesHaveTheirDefinedOutcome) {
     for (const HostileCase& c : constructedCases()) {
         SCOPED_TRACE(c.name);
-        Outcome outcome = run(c.bytes);
+        Outcome outcome = run(c.bytes, c.name);
         expectSound(outcome);
         EXPECT_TRUE(hasLabel(outcome, c.label)) << "no item \"" << c.label << "\"";
     }
 }
 
 TEST(HostileInputs, NestedSpritesAreDecodedToABoundedDepth) {
-    Outcome outcome = run(nestedSprites(100000));
+    Outcome outcome = run(nestedSprites(100000), "sprites nested 100,000 deep");
     expectSound(outcome);
     // Whole File, Tags, then per sprite level its tag, data and tag run.
     EXPECT_LT(outcome.depth, 3 + 3 * 40);
@@ -202,9 +221,10 @@ TEST(HostileInputs, OneTagOfEveryCode) {
     for (size_t i = 0; i < ascending.size(); ++i) ascending[i] = static_cast<uint8_t>(i * 37 + 11);
     for (uint16_t code = 1; code <= 1023; ++code)
         for (const Bytes& data : {repeated({0xFF}, 64), ascending}) {
-            SCOPED_TRACE("tag " + std::to_string(code));
-            expectSound(run(movieThen(longTag(code, data))));
-            expectSound(run(movieThen(longTag(code, Bytes(data.begin(), data.begin() + 3)))));
+            std::string name = "tag " + std::to_string(code);
+            SCOPED_TRACE(name);
+            expectSound(run(movieThen(longTag(code, data)), name));
+            expectSound(run(movieThen(longTag(code, Bytes(data.begin(), data.begin() + 3))), name + ", 3 bytes"));
         }
 }
 
@@ -222,8 +242,9 @@ TEST(HostileInputs, CorpusFilesCutShort) {
         else
             for (size_t k = 0; k < kCutsPerLargeFile; ++k) cuts.push_back(whole.size() * k / kCutsPerLargeFile + k);
         for (size_t n : cuts) {
-            SCOPED_TRACE(file.path + " cut at " + std::to_string(n));
-            expectSound(run(Bytes(whole.begin(), whole.begin() + std::min(n, whole.size()))));
+            std::string name = file.path + " cut at " + std::to_string(n);
+            SCOPED_TRACE(name);
+            expectSound(run(Bytes(whole.begin(), whole.begin() + std::min(n, whole.size())), name));
         }
     }
 }
