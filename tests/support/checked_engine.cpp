@@ -241,7 +241,10 @@ HRESULT CheckedEngine::GetChild(ItemHandle item, int32_t index, ItemHandle* chil
 HRESULT CheckedEngine::AddItem(const ParseItemDesc* desc, ItemHandle* item) {
     if (!desc) return engine_->AddItem(desc, item);
     if (!hasNul(desc->name)) fail("a label handed to AddItem without its NUL in 64 bytes");
-    if (desc->parent && !known(desc->parent)) fail("AddItem under a handle it never gave out");
+    if (desc->parent && !known(desc->parent)) {
+        fail("AddItem under a handle it never gave out");
+        return S_FALSE; // the store would write through it
+    }
     ItemHandle added = nullptr;
     HRESULT result = engine_->AddItem(desc, &added);
     if (result == S_OK && added) handles_.insert(added);
