@@ -36,6 +36,26 @@ tests/viewer/same_page.sh "$root/build/linux/bin/vizmora" "$root/build/win32/win
   "$root/build/win32/bin/vizmora.exe" "$(cd "$root/../shared/corpus" && pwd)" "$root/build/win32/same-page"
 tested_windows=$(stamp)
 
+# Hardening: fuzz entry points, engine lifecycles under memcheck, and the same tree
+# from the native and the Windows host.
+corpus=$(cd "$root/../shared/corpus" && pwd)
+echo "== Fuzz targets (clang, libFuzzer): build and run each for 30 s"
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQUILLON_FUZZ=ON \
+      -DQUILLON_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
+cmake --build build/fuzz -j"$jobs" --target fuzz_targets
+fuzz/smoke.sh build/fuzz 30 "$corpus" samples
+fuzzed=$(stamp)
+echo "== Engine lifecycles under memcheck"
+valgrind -q --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible \
+         --errors-for-leak-kinds=definite,indirect,possible \
+         build/linux/bin/hardening_lifecycle_host "$corpus"/edge/*.swf "$corpus"/freehep/*.swf
+lifecycles=$(stamp)
+echo "== One tree on both targets: vizmora natively and vizmora.exe under Wine"
+python3 tests/e2e/cross_target.py build/linux/bin/vizmora build/win32/wine-run.sh build/win32/bin/vizmora.exe "$corpus"
+compared=$(stamp)
+echo "Hardening: fuzzing $((fuzzed - tested_windows)) s, memcheck $((lifecycles - fuzzed)) s," \
+     "cross-target comparison $((compared - lifecycles)) s"
+
 echo "Linux: build $((built_linux - begin)) s, tests $((tested_linux - built_linux)) s;" \
      "checked build and tests $((checked - tested_linux)) s;" \
      "Windows: build $((built_windows - checked)) s, tests $((tested_windows - built_windows)) s"

@@ -1,15 +1,22 @@
-// libFuzzer entry point: any bytes as a SWF file, walked and with every tag opened.
-// Build with clang, every library instrumented for coverage:
-//   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQUILLON_FUZZ=ON \
-//         -DQUILLON_SANITIZE=address,undefined,fuzzer-no-link
-// then run: build/fuzz/bin/tagloom_fuzz -max_total_time=600 CORPUS_DIR
+// libFuzzer entry point: any bytes as a SWF file, walked and with every tag opened,
+// the tree read back and checked, the engine released.
 #include <cstddef>
 #include <cstdint>
 
-#include "decode_tag.h"
+#include "checked_engine.h"
+#include "fuzz_checks.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    holdPlugins();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    testing_support::RecordingEngine engine(testing_support::Bytes(data, data + size));
-    testing_support::parseAndOpenEverything(engine);
+    testing_support::CheckedEngine engine(testing_support::Bytes(data, data + size));
+    engine.parseFile();
+    engine.openEverything();
+    engine.checkTree();
+    engine.release();
+    stopOnProblems(engine);
     return 0;
 }

@@ -35,10 +35,12 @@ fi
 command -v i686-w64-mingw32-g++-posix >/dev/null || want g++-mingw-w64-i686
 command -v i686-w64-mingw32-widl >/dev/null || command -v widl >/dev/null || want mingw-w64-tools
 [ -f /usr/share/i18n/locales/de_DE ] || want locales
-# Compressed movies: zlib for both targets (static for Windows), the LZMA SDK decoder's source.
-[ -f /usr/include/zlib.h ] || want zlib1g-dev
+# zlib for the Windows host, static so that no DLL sits beside it.
 [ -f /usr/i686-w64-mingw32/lib/libz.a ] || want libz-mingw-w64-dev
-[ -f /usr/include/lzma/LzmaDec.c ] || want lzma-dev
+# Fuzzing (clang with libFuzzer) and the lifecycle check under memcheck.
+command -v clang++ >/dev/null || want clang
+compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || want libclang-rt-14-dev
+command -v valgrind >/dev/null || want valgrind
 if ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   want wine wine32:i386
 fi
