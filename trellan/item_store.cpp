@@ -4,56 +4,84 @@
 #include <new>
 
 namespace trellan {
+namespace {
 
-void ParseItem::reset() {
-    std::memset(&desc, 0, sizeof desc);
-    std::vector<ItemHandle>().swap(children);
-    leafSlot = kNotLeaf;
-}
+// Ancestors whose children stay indexed at once; a deeper walk starts the index over.
+constexpr size_t kIndexedParents = 64;
 
-ParseItem* ItemStore::take() {
-    if (current_.empty() || itemsLeft_ == 0) {
-        BlockPtr block(new (std::nothrow) Block());
-        if (!block) return nullptr;
-        for (ParseItem& item : block->items) item.reset();
-        current_.push_back(std::move(block));
-        itemsLeft_ = kItemsPerBlock;
-    }
-    ParseItem* item = &current_.back()->items[kItemsPerBlock - itemsLeft_];
-    --itemsLeft_;
-    return item;
-}
-
-bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
-    ParseItem* item = take();
-    if (!item) return false;
-    ParseItem* parent = desc.parent ? ParseItem::fromHandle(desc.parent) : nullptr;
-    try {
-        leaves_.push_back(item->handle());
-        if (parent) parent->children.push_back(item->handle());
-    } catch (const std::bad_alloc&) {
-        if (!leaves_.empty() && leaves_.back() == item->handle()) leaves_.pop_back();
-        return false;
-    }
-    item->leafSlot = static_cast<uint32_t>(leaves_.size() - 1);
-
-    ParseItemDesc& copy = item->desc;
+void copyDescriptor(ParseItemDesc& copy, const ParseItemDesc& desc) {
     copy.start = desc.start;
     copy.end = desc.end;
-    // The name is copied up to its NUL, and never more than the field holds.
+    // The name is copied up to its NUL, and never more than the field holds; the rest
+    // of the field is zero, as in a new item.
     size_t length = strnlen(desc.name, PARSE_ITEM_NAME_SIZE - 1);
     std::memcpy(copy.name, desc.name, length);
-    copy.name[length] = '\0';
+    std::memset(copy.name + length, 0, PARSE_ITEM_NAME_SIZE - length);
     copy.reserved = desc.reserved;
     copy.parent = desc.parent;
     copy.deferred = desc.deferred;
     copy.tagCode = desc.tagCode;
+}
 
-    if (parent) {
-        if (parent->leafSlot != kNotLeaf) {
-            leaves_[parent->leafSlot] = nullptr;
-            parent->leafSlot = kNotLeaf; // a parent never becomes a leaf again
+} // namespace
+
+ItemStore::~ItemStore() {
+    for (const std::vector<Block*>* blocks : {&current_, &retired_, &spare_})
+        for (Block* block : *blocks) delete block;
+}
+
+// Items are written when handed out, not when their block is allocated: a block of a
+// tree before last is filled again as it is, and a fresh one is never touched twice.
+ParseItem* ItemStore::take(ItemNumber& number) {
+    if (itemCount_ == UINT32_MAX - 1) return nullptr;
+    size_t block = itemCount_ / kItemsPerBlock;
+    if (block == current_.size()) {
+        Block* next = nullptr;
+        try {
+            current_.reserve(current_.size() + 1);
+            if (!spare_.empty()) {
+                next = spare_.back();
+                spare_.pop_back();
+            } else {
+                next = new Block; // left unconstructed: every field is written by add
+            }
+            current_.push_back(next);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
         }
+    }
+    ParseItem* item = &current_[block]->items[itemCount_ % kItemsPerBlock];
+    number = ++itemCount_;
+    return item;
+}
+
+ParseItem* ItemStore::itemAt(ItemNumber number) const {
+    if (number == kNoItem || number > itemCount_) return nullptr;
+    uint32_t position = number - 1;
+    return &current_[position / kItemsPerBlock]->items[position % kItemsPerBlock];
+}
+
+bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
+    ItemNumber number = kNoItem;
+    ParseItem* item = take(number);
+    if (!item) return false;
+    copyDescriptor(item->desc, desc);
+    item->childCount = 0;
+    item->lastChild = kNoItem;
+    item->nextSibling = number;
+
+    if (desc.parent) {
+        // The new child goes after the last one in the parent's ring; the parent has
+        // children from now on, so it is no longer a leaf, and never becomes one again.
+        ParseItem* parent = ParseItem::fromHandle(desc.parent);
+        if (ParseItem* last = parent->childCount ? itemAt(parent->lastChild) : nullptr) {
+            item->nextSibling = last->nextSibling;
+            last->nextSibling = number;
+        } else {
+            parent->childCount = 0;
+        }
+        parent->lastChild = number;
+        ++parent->childCount;
     } else {
         root_ = item->handle();
     }
@@ -61,50 +89,109 @@ bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
     return true;
 }
 
+// The leaves, in the order they were added, are the items without children: one pass
+// over the blocks of the tree visits them in that order.
 ItemHandle ItemStore::findAt(uint32_t offset) const {
-    for (ItemHandle leaf : leaves_)
-        if (leaf && leaf->start <= offset && offset <= leaf->end) return leaf;
+    uint32_t left = itemCount_;
+    for (Block* block : current_) {
+        uint32_t used = left < kItemsPerBlock ? left : kItemsPerBlock;
+        for (uint32_t i = 0; i < used; ++i) {
+            ParseItem& item = block->items[i];
+            if (item.childCount == 0 && item.desc.start <= offset && offset <= item.desc.end) return item.handle();
+        }
+        left -= used;
+    }
     return nullptr;
 }
 
 int32_t ItemStore::childCount(ItemHandle item) const {
     if (!item) return 0;
-    return static_cast<int32_t>(ParseItem::fromHandle(item)->children.size());
+    return static_cast<int32_t>(ParseItem::fromHandle(item)->childCount);
 }
 
-ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) const {
+ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
     if (!item || index < 0) return nullptr;
-    const std::vector<ItemHandle>& children = ParseItem::fromHandle(item)->children;
-    return static_cast<size_t>(index) < children.size() ? children[index] : nullptr;
+    ParseItem* parent = ParseItem::fromHandle(item);
+    uint32_t wanted = static_cast<uint32_t>(index);
+    if (wanted >= parent->childCount) return nullptr;
+    ParseItem* last = itemAt(parent->lastChild);
+    if (!last) return nullptr;
+    if (wanted + 1 == parent->childCount) return last->handle();
+    ParseItem* child = itemAt(last->nextSibling);
+    if (wanted == 0 || !child) return child ? child->handle() : nullptr;
+    if (const ChildIndex* entry = indexOf(parent)) {
+        child = wanted < entry->count ? itemAt(indexed_[entry->first + wanted]) : nullptr;
+        return child ? child->handle() : nullptr;
+    }
+    // No room for an index: step along the ring.
+    for (uint32_t i = 0; child && i < wanted; ++i) child = itemAt(child->nextSibling);
+    return child ? child->handle() : nullptr;
 }
 
-// Every item of the tree came from the current blocks, so resetting those blocks one
-// after another destroys the tree without walking it: no depth can exhaust the stack.
-void ItemStore::clear() {
-    uint32_t used = kItemsPerBlock;
-    for (size_t b = current_.size(); b-- > 0;) {
-        if (b + 1 == current_.size()) used = kItemsPerBlock - itemsLeft_;
-        for (uint32_t i = 0; i < used; ++i) current_[b]->items[i].reset();
-        used = kItemsPerBlock;
+// A walk asks for the children of an item, then for those of its descendants, then
+// comes back to the item: an index found again drops those built above it since.
+const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
+    for (size_t level = childIndexes_.size(); level-- > 0;) {
+        ChildIndex entry = childIndexes_[level];
+        if (entry.parent != parent) continue;
+        bool current = entry.count == parent->childCount;
+        childIndexes_.resize(current ? level + 1 : level);
+        indexed_.resize(entry.first + (current ? entry.count : 0));
+        if (current) return &childIndexes_.back();
+        break; // children were added since: index them again
     }
-    // The tree before this one is released; this one's storage is kept, unused, until
-    // the next clear, so that no handle of it can come back in the tree that follows.
-    retired_ = std::move(current_);
-    current_.clear();
-    itemsLeft_ = 0;
+    if (childIndexes_.size() == kIndexedParents) forgetChildIndex();
+    try {
+        ChildIndex entry{parent, indexed_.size(), 0};
+        ParseItem* last = itemAt(parent->lastChild);
+        ItemNumber number = last ? last->nextSibling : kNoItem;
+        for (ParseItem* child; entry.count < parent->childCount && (child = itemAt(number)); ++entry.count) {
+            indexed_.push_back(number);
+            number = child->nextSibling;
+        }
+        childIndexes_.push_back(entry);
+    } catch (const std::bad_alloc&) {
+        forgetChildIndex();
+        return nullptr;
+    }
+    return &childIndexes_.back();
+}
+
+void ItemStore::forgetChildIndex() {
+    childIndexes_.clear();
+    indexed_.clear();
+}
+
+void ItemStore::clear() {
+    // Spare blocks are taken from the back: reversed, they are filled again in the
+    // order the old tree filled them.
+    try {
+        spare_.insert(spare_.end(), retired_.rbegin(), retired_.rend());
+    } catch (const std::bad_alloc&) {
+        for (Block* block : retired_) delete block;
+    }
+    retired_.clear();
+    retired_.swap(current_);
+    itemCount_ = 0;
     root_ = nullptr;
-    std::vector<ItemHandle>().swap(leaves_);
+    forgetChildIndex();
 }
 
 ItemHandle ItemStore::newFreeStanding() {
     ParseItem* item = new (std::nothrow) ParseItem();
     if (!item) return nullptr;
-    item->reset();
     return item->handle();
 }
 
 void ItemStore::freeFreeStanding(ItemHandle item) {
+    forgetChildIndex(); // its address may come back as another item
     delete ParseItem::fromHandle(item);
+}
+
+size_t ItemStore::bytesHeld() const {
+    size_t blockLists = current_.capacity() + retired_.capacity() + spare_.capacity();
+    return blockCount() * sizeof(Block) + blockLists * sizeof(Block*) +
+           childIndexes_.capacity() * sizeof(ChildIndex) + indexed_.capacity() * sizeof(ItemNumber);
 }
 
 } // namespace trellan
