@@ -61,12 +61,26 @@ ParseItem* ItemStore::itemAt(ItemNumber number) const {
     return &current_[position / kItemsPerBlock]->items[position % kItemsPerBlock];
 }
 
+// Calls `visit` with each child in order while it returns true. The ring is followed
+// from the first child round to the last; a link that names no item of the tree (from
+// a handle of an earlier tree) ends it.
+template <typename Visit>
+void ItemStore::forEachChild(const ParseItem* parent, Visit visit) const {
+    ParseItem* last = itemAt(parent->lastChild);
+    if (!last) return;
+    ItemNumber number = last->nextSibling;
+    for (uint64_t steps = 0; steps < itemCount_; ++steps) {
+        ParseItem* child = itemAt(number);
+        if (!child || !visit(number) || child == last) return;
+        number = child->nextSibling;
+    }
+}
+
 bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
     ItemNumber number = kNoItem;
     ParseItem* item = take(number);
     if (!item) return false;
     copyDescriptor(item->desc, desc);
-    item->childCount = 0;
     item->lastChild = kNoItem;
     item->nextSibling = number;
 
@@ -74,14 +88,11 @@ bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
         // The new child goes after the last one in the parent's ring; the parent has
         // children from now on, so it is no longer a leaf, and never becomes one again.
         ParseItem* parent = ParseItem::fromHandle(desc.parent);
-        if (ParseItem* last = parent->childCount ? itemAt(parent->lastChild) : nullptr) {
+        if (ParseItem* last = itemAt(parent->lastChild)) {
             item->nextSibling = last->nextSibling;
             last->nextSibling = number;
-        } else {
-            parent->childCount = 0;
         }
         parent->lastChild = number;
-        ++parent->childCount;
     } else {
         root_ = item->handle();
     }
@@ -97,34 +108,43 @@ ItemHandle ItemStore::findAt(uint32_t offset) const {
         uint32_t used = left < kItemsPerBlock ? left : kItemsPerBlock;
         for (uint32_t i = 0; i < used; ++i) {
             ParseItem& item = block->items[i];
-            if (item.childCount == 0 && item.desc.start <= offset && offset <= item.desc.end) return item.handle();
+            if (item.lastChild == kNoItem && item.desc.start <= offset && offset <= item.desc.end) return item.handle();
         }
         left -= used;
     }
     return nullptr;
 }
 
-int32_t ItemStore::childCount(ItemHandle item) const {
+int32_t ItemStore::childCount(ItemHandle item) {
     if (!item) return 0;
-    return static_cast<int32_t>(ParseItem::fromHandle(item)->childCount);
+    ParseItem* parent = ParseItem::fromHandle(item);
+    if (parent->lastChild == kNoItem) return 0;
+    if (const ChildIndex* entry = indexOf(parent)) return static_cast<int32_t>(entry->count);
+    // No room for an index: go round the ring.
+    uint32_t count = 0;
+    forEachChild(parent, [&count](ItemNumber) {
+        ++count;
+        return true;
+    });
+    return static_cast<int32_t>(count);
 }
 
 ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
     if (!item || index < 0) return nullptr;
     ParseItem* parent = ParseItem::fromHandle(item);
+    if (parent->lastChild == kNoItem) return nullptr;
     uint32_t wanted = static_cast<uint32_t>(index);
-    if (wanted >= parent->childCount) return nullptr;
-    ParseItem* last = itemAt(parent->lastChild);
-    if (!last) return nullptr;
-    if (wanted + 1 == parent->childCount) return last->handle();
-    ParseItem* child = itemAt(last->nextSibling);
-    if (wanted == 0 || !child) return child ? child->handle() : nullptr;
+    ItemNumber found = kNoItem;
     if (const ChildIndex* entry = indexOf(parent)) {
-        child = wanted < entry->count ? itemAt(indexed_[entry->first + wanted]) : nullptr;
-        return child ? child->handle() : nullptr;
+        if (wanted < entry->count) found = indexed_[entry->first + wanted];
+    } else {
+        // No room for an index: go round the ring.
+        forEachChild(parent, [&wanted, &found](ItemNumber child) {
+            if (wanted-- == 0) found = child;
+            return found == kNoItem;
+        });
     }
-    // No room for an index: step along the ring.
-    for (uint32_t i = 0; child && i < wanted; ++i) child = itemAt(child->nextSibling);
+    ParseItem* child = itemAt(found);
     return child ? child->handle() : nullptr;
 }
 
@@ -134,7 +154,7 @@ const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
     for (size_t level = childIndexes_.size(); level-- > 0;) {
         ChildIndex entry = childIndexes_[level];
         if (entry.parent != parent) continue;
-        bool current = entry.count == parent->childCount;
+        bool current = entry.lastChild == parent->lastChild;
         childIndexes_.resize(current ? level + 1 : level);
         indexed_.resize(entry.first + (current ? entry.count : 0));
         if (current) return &childIndexes_.back();
@@ -142,13 +162,12 @@ const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
     }
     if (childIndexes_.size() == kIndexedParents) forgetChildIndex();
     try {
-        ChildIndex entry{parent, indexed_.size(), 0};
-        ParseItem* last = itemAt(parent->lastChild);
-        ItemNumber number = last ? last->nextSibling : kNoItem;
-        for (ParseItem* child; entry.count < parent->childCount && (child = itemAt(number)); ++entry.count) {
-            indexed_.push_back(number);
-            number = child->nextSibling;
-        }
+        ChildIndex entry{parent, parent->lastChild, indexed_.size(), 0};
+        forEachChild(parent, [this](ItemNumber child) {
+            indexed_.push_back(child);
+            return true;
+        });
+        entry.count = static_cast<uint32_t>(indexed_.size() - entry.first);
         childIndexes_.push_back(entry);
     } catch (const std::bad_alloc&) {
         forgetChildIndex();

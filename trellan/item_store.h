@@ -18,10 +18,10 @@ constexpr ItemNumber kNoItem = 0;
 
 // The engine's node. The descriptor comes first, so an item's handle is its address.
 // Children form a ring: the parent names its last child, and the last child's next
-// sibling is the first child.
+// sibling is the first child. An item without a last child is a leaf. Nothing else is
+// kept per item: the child count is found by going round the ring (see ChildIndex).
 struct ParseItem {
     ParseItemDesc desc;
-    uint32_t childCount;
     ItemNumber lastChild;
     ItemNumber nextSibling;
 
@@ -42,7 +42,7 @@ public:
     bool add(const ParseItemDesc& desc, ItemHandle* out);
     ItemHandle root() const { return root_; }
     ItemHandle findAt(uint32_t offset) const;
-    int32_t childCount(ItemHandle item) const;
+    int32_t childCount(ItemHandle item);
     ItemHandle childAt(ItemHandle item, int32_t index);
 
     // Ends the tree. Its storage is kept untouched until the clear after next, so no
@@ -63,18 +63,21 @@ private:
         ParseItem items[kItemsPerBlock];
     };
 
-    // The children of one parent in order, copied out of its ring so that GetChild is
-    // a direct index for a walk in either direction. The copies of a walk's ancestors
-    // are kept one above the other, like the walk's own stack.
+    // The children of one parent in order, copied out of its ring so that the count
+    // and GetChild are direct for a walk in either direction. The copies of a walk's
+    // ancestors are kept one above the other, like the walk's own stack.
     struct ChildIndex {
         const ParseItem* parent;
-        size_t first;   // position of the first child in indexed_
-        uint32_t count; // children copied; appends after the copy are not in it
+        ItemNumber lastChild; // the parent's last child when copied: a later one means appends
+        size_t first;         // position of the first child in indexed_
+        uint32_t count;
     };
 
     ParseItem* take(ItemNumber& number);
     ParseItem* itemAt(ItemNumber number) const;
     const ChildIndex* indexOf(const ParseItem* parent);
+    template <typename Visit>
+    void forEachChild(const ParseItem* parent, Visit visit) const;
     void forgetChildIndex();
 
     std::vector<Block*> current_; // blocks of the current tree, in the order filled
