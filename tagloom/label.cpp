@@ -23,9 +23,7 @@ public:
         std::memcpy(next_, text, length);
         next_ += length;
     }
-    void put(const char* text) {
-        while (*text && next_ < limit_) *next_++ = *text++;
-    }
+    void put(const char* text) { put(text, strnlen(text, static_cast<size_t>(limit_ - next_))); }
     void repeat(char c, int count) {
         while (count-- > 0) put(c);
     }
