@@ -7,16 +7,39 @@ namespace trellan {
 namespace {
 
 // Ancestors whose children stay indexed at once; a deeper walk starts the index over.
-constexpr size_t kIndexedParents = 64;
+constexpr size_t kIndexedParents = 64; // fits the level slots' bytes
+
+// The label is copied eight bytes at a time up to the word holding its NUL; the bytes
+// after the NUL are zero, as in a new item. Byte 63 is always the NUL.
+void copyName(char* copy, const char* name) {
+    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    constexpr int kWords = PARSE_ITEM_NAME_SIZE / 8;
+    int word = 0;
+    for (; word < kWords; ++word) {
+        uint64_t bytes;
+        std::memcpy(&bytes, name + 8 * word, 8);
+        if (word == kWords - 1) bytes &= ~(uint64_t(0xFF) << 56);
+        uint64_t zeros = (bytes - kLow) & ~bytes & kHigh; // lowest set bit: the first zero byte
+        if (zeros) {
+            uint64_t first = zeros & (0 - zeros); // the top bit of the first zero byte alone
+            bytes &= (first >> 7) - 1;            // keeps the bytes before it
+            std::memcpy(copy + 8 * word, &bytes, 8);
+            break;
+        }
+        std::memcpy(copy + 8 * word, &bytes, 8);
+    }
+    for (++word; word < kWords; ++word) std::memset(copy + 8 * word, 0, 8);
+}
+
+size_t levelSlot(const ParseItem* parent, size_t slots) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(parent);
+    return ((address >> 3) ^ (address >> 11)) & (slots - 1);
+}
 
 void copyDescriptor(ParseItemDesc& copy, const ParseItemDesc& desc) {
     copy.start = desc.start;
     copy.end = desc.end;
-    // The name is copied up to its NUL, and never more than the field holds; the rest
-    // of the field is zero, as in a new item.
-    size_t length = strnlen(desc.name, PARSE_ITEM_NAME_SIZE - 1);
-    std::memcpy(copy.name, desc.name, length);
-    std::memset(copy.name + length, 0, PARSE_ITEM_NAME_SIZE - length);
+    copyName(copy.name, desc.name);
     copy.reserved = desc.reserved;
     copy.parent = desc.parent;
     copy.deferred = desc.deferred;
@@ -119,6 +142,8 @@ int32_t ItemStore::childCount(ItemHandle item) {
     if (!item) return 0;
     ParseItem* parent = ParseItem::fromHandle(item);
     if (parent->lastChild == kNoItem) return 0;
+    ParseItem* last = itemAt(parent->lastChild);
+    if (last && last->nextSibling == parent->lastChild) return 1; // an only child needs no index
     if (const ChildIndex* entry = indexOf(parent)) return static_cast<int32_t>(entry->count);
     // No room for an index: go round the ring.
     uint32_t count = 0;
@@ -135,7 +160,10 @@ ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
     if (parent->lastChild == kNoItem) return nullptr;
     uint32_t wanted = static_cast<uint32_t>(index);
     ItemNumber found = kNoItem;
-    if (const ChildIndex* entry = indexOf(parent)) {
+    ParseItem* last = itemAt(parent->lastChild);
+    if (wanted == 0 && last) {
+        found = last->nextSibling; // the first child follows the last in the ring
+    } else if (const ChildIndex* entry = indexOf(parent)) {
         if (wanted < entry->count) found = indexed_[entry->first + wanted];
     } else {
         // No room for an index: go round the ring.
@@ -151,14 +179,14 @@ ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
 // A walk asks for the children of an item, then for those of its descendants, then
 // comes back to the item: an index found again drops those built above it since.
 const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
-    for (size_t level = childIndexes_.size(); level-- > 0;) {
+    uint8_t& slot = levelOf_[levelSlot(parent, kLevelSlots)];
+    size_t level = slot;
+    if (level < childIndexes_.size() && childIndexes_[level].parent == parent) {
         ChildIndex entry = childIndexes_[level];
-        if (entry.parent != parent) continue;
-        bool current = entry.lastChild == parent->lastChild;
+        bool current = entry.lastChild == parent->lastChild; // else children were added since
         childIndexes_.resize(current ? level + 1 : level);
         indexed_.resize(entry.first + (current ? entry.count : 0));
         if (current) return &childIndexes_.back();
-        break; // children were added since: index them again
     }
     if (childIndexes_.size() == kIndexedParents) forgetChildIndex();
     try {
@@ -173,6 +201,7 @@ const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
         forgetChildIndex();
         return nullptr;
     }
+    slot = static_cast<uint8_t>(childIndexes_.size() - 1);
     return &childIndexes_.back();
 }
 

@@ -87,6 +87,10 @@ private:
     ItemHandle root_ = nullptr;
     std::vector<ChildIndex> childIndexes_;
     std::vector<ItemNumber> indexed_;
+    // Where a parent's index may stand in childIndexes_, by a hash of its address; a
+    // slot overwritten by another parent only costs indexing that parent again.
+    static constexpr size_t kLevelSlots = 256;
+    uint8_t levelOf_[kLevelSlots] = {};
 };
 
 } // namespace trellan

@@ -94,6 +94,24 @@ TEST(ItemStore, TheStorageOfTheTreeBeforeLastIsFilledAgain) {
     EXPECT_EQ(store.findAt(7), reused);
 }
 
+// Whatever the caller's buffer holds after the NUL, the item holds the name and zeros;
+// a name that fills the field keeps 63 characters.
+TEST(ItemStore, NamesAreCopiedUpToTheirNulAndZeroFilled) {
+    ItemStore store;
+    for (size_t length = 0; length <= PARSE_ITEM_NAME_SIZE; ++length) {
+        ParseItemDesc desc = descriptor(0, 0);
+        std::memset(desc.name, '#', sizeof desc.name);
+        for (size_t i = 0; i < length && i < sizeof desc.name; ++i) desc.name[i] = static_cast<char>('a' + i % 26);
+        if (length < sizeof desc.name) desc.name[length] = '\0';
+        ItemHandle item = nullptr;
+        ASSERT_TRUE(store.add(desc, &item));
+        size_t kept = std::min<size_t>(length, PARSE_ITEM_NAME_SIZE - 1);
+        EXPECT_EQ(std::strlen(item->name), kept) << length;
+        EXPECT_EQ(std::memcmp(item->name, desc.name, kept), 0) << length;
+        for (size_t i = kept; i < PARSE_ITEM_NAME_SIZE; ++i) EXPECT_EQ(item->name[i], '\0') << length << " at " << i;
+    }
+}
+
 // Children are read back in order whichever way a walk goes: forwards, backwards,
 // nested walks that come back to a parent, and children added between two reads.
 TEST(ItemStore, ChildrenReadBackInOrderInEveryWalkOrder) {
