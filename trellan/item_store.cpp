@@ -14,8 +14,8 @@ constexpr size_t kIndexedParents = 64; // fits the level slots' bytes
 void copyName(char* copy, const char* name) {
     constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     constexpr int kWords = PARSE_ITEM_NAME_SIZE / 8;
-    int word = 0;
-    for (; word < kWords; ++word) {
+    std::memset(copy, 0, PARSE_ITEM_NAME_SIZE);
+    for (int word = 0; word < kWords; ++word) {
         uint64_t bytes;
         std::memcpy(&bytes, name + 8 * word, 8);
         if (word == kWords - 1) bytes &= ~(uint64_t(0xFF) << 56);
@@ -24,11 +24,10 @@ void copyName(char* copy, const char* name) {
             uint64_t first = zeros & (0 - zeros); // the top bit of the first zero byte alone
             bytes &= (first >> 7) - 1;            // keeps the bytes before it
             std::memcpy(copy + 8 * word, &bytes, 8);
-            break;
+            return;
         }
         std::memcpy(copy + 8 * word, &bytes, 8);
     }
-    for (++word; word < kWords; ++word) std::memset(copy + 8 * word, 0, 8);
 }
 
 size_t levelSlot(const ParseItem* parent, size_t slots) {
@@ -55,27 +54,28 @@ ItemStore::~ItemStore() {
 
 // Items are written when handed out, not when their block is allocated: a block of a
 // tree before last is filled again as it is, and a fresh one is never touched twice.
-ParseItem* ItemStore::take(ItemNumber& number) {
-    if (itemCount_ == UINT32_MAX - 1) return nullptr;
-    size_t block = itemCount_ / kItemsPerBlock;
-    if (block == current_.size()) {
-        Block* next = nullptr;
-        try {
-            current_.reserve(current_.size() + 1);
-            if (!spare_.empty()) {
-                next = spare_.back();
-                spare_.pop_back();
-            } else {
-                next = new Block; // left unconstructed: every field is written by add
-            }
-            current_.push_back(next);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    ParseItem* item = &current_[block]->items[itemCount_ % kItemsPerBlock];
+inline ParseItem* ItemStore::take(ItemNumber& number) {
+    uint32_t position = itemCount_ % kItemsPerBlock;
+    if (position == 0 && !nextBlock()) return nullptr;
+    ParseItem* item = &current_.back()->items[position];
     number = ++itemCount_;
     return item;
+}
+
+bool ItemStore::nextBlock() {
+    if (itemCount_ == UINT32_MAX - kItemsPerBlock) return false;
+    try {
+        current_.reserve(current_.size() + 1);
+        if (spare_.empty()) {
+            current_.push_back(new Block); // left unconstructed: every field is written by add
+        } else {
+            current_.push_back(spare_.back());
+            spare_.pop_back();
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 ParseItem* ItemStore::itemAt(ItemNumber number) const {

@@ -74,6 +74,7 @@ private:
     };
 
     ParseItem* take(ItemNumber& number);
+    bool nextBlock();
     ParseItem* itemAt(ItemNumber number) const;
     const ChildIndex* indexOf(const ParseItem* parent);
     template <typename Visit>
