@@ -182,10 +182,12 @@ const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
     uint8_t& slot = levelOf_[levelSlot(parent, kLevelSlots)];
     size_t level = slot;
     if (level < childIndexes_.size() && childIndexes_[level].parent == parent) {
-        ChildIndex entry = childIndexes_[level];
+        const ChildIndex& entry = childIndexes_[level];
         bool current = entry.lastChild == parent->lastChild; // else children were added since
+        if (current && level + 1 == childIndexes_.size()) return &entry;
+        size_t kept = entry.first + (current ? entry.count : 0);
         childIndexes_.resize(current ? level + 1 : level);
-        indexed_.resize(entry.first + (current ? entry.count : 0));
+        indexed_.resize(kept);
         if (current) return &childIndexes_.back();
     }
     if (childIndexes_.size() == kIndexedParents) forgetChildIndex();
