@@ -19,6 +19,13 @@ if ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   want wine wine32:i386
 fi
 
+# --peers: the other SWF parsers that bench/peers/run.sh compares with (npm brings
+# swf-parser and avm1-parser from bench/peers/package-lock.json).
+if [ "${1:-}" = "--peers" ]; then
+  [ -d /usr/lib/python3/dist-packages/yaswfp ] || want python3-yaswfp
+  command -v npm >/dev/null || want npm
+fi
+
 if [ ${#packages[@]} -gt 0 ]; then
   echo "Installing: ${packages[*]}"
   sudo_cmd=()
