@@ -7,6 +7,9 @@
 // - a large movie made of the corpus's well-formed top-level tags, repeated;
 // - movies of 100,000 and 1,000,000 such tags, to show how cost grows;
 // - the bytes the store holds per item, and the pages repeated parses fault in.
+//
+// Rates are per second of processor time (Google Benchmark's default): the machine
+// is shared, and wall-clock time there measures the neighbours as much as the code.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -40,9 +43,13 @@ const std::vector<Bytes>& corpusTopLevelTags() {
     return tags;
 }
 
-// A movie of `count` tags, taking the corpus tags in turn.
+// A movie of `count` tags, taking in turn the corpus tags of at most 64 bytes: large
+// tags open into thousands of items each, and the 1,000,000-tag movie must stay well
+// within the memory of the machine with two trees held.
 Bytes movieOfTags(size_t count) {
-    const std::vector<Bytes>& tags = corpusTopLevelTags();
+    std::vector<Bytes> tags;
+    for (const Bytes& tag : corpusTopLevelTags())
+        if (tag.size() <= 64) tags.push_back(tag);
     std::vector<Bytes> chosen;
     chosen.reserve(count);
     for (size_t i = 0; i < count; ++i) chosen.push_back(tags[i % tags.size()]);
@@ -148,7 +155,7 @@ void BM_LargeMovieParseAndOpen(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largeMovie().size()));
     reportItems(state, items);
 }
-BENCHMARK(BM_LargeMovieParseAndOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeMovieParseAndOpen)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMovieParseOnly(benchmark::State& state) {
     EngineHolder holder(largeMovie());
@@ -157,7 +164,7 @@ void BM_LargeMovieParseOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(holder.engine->Parse());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largeMovie().size()));
 }
-BENCHMARK(BM_LargeMovieParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeMovieParseOnly)->Unit(benchmark::kMillisecond);
 
 // Cost against size: the time per tag of the 1,000,000-tag movie next to that of the
 // 100,000-tag one; linear growth keeps their ratio near 10.
@@ -170,7 +177,7 @@ void BM_TagWalk(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
     reportItems(state, items);
 }
-BENCHMARK(BM_TagWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TagWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // What one parse of the large movie holds: the store's own bytes per item, and the
 // growth of the process's resident memory per item (the store, the plug-in's
