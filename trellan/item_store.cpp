@@ -7,10 +7,11 @@ namespace trellan {
 namespace {
 
 // Ancestors whose children stay indexed at once; a deeper walk starts the index over.
-constexpr size_t kIndexedParents = 64; // fits the level slots' bytes
+constexpr size_t kIndexedParents = 64; // below 256: a level slot is one byte
 
 // The label is copied eight bytes at a time up to the word holding its NUL; the bytes
-// after the NUL are zero, as in a new item. Byte 63 is always the NUL.
+// after the NUL are zero, as in a new item. Byte 63 is always the NUL. Words are read
+// little-endian, as on every target: the first byte of the label is the lowest.
 void copyName(char* copy, const char* name) {
     constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     constexpr int kWords = PARSE_ITEM_NAME_SIZE / 8;
