@@ -1,33 +1,65 @@
-// Speed of the engine and the SWF plug-in on a large movie, and the memory that
-// repeated parses on one engine hold.
+// Speed and memory of the engine and the SWF plug-in together, as a host drives them:
+// parse, then open every deferred item while walking the tree. Files are already in
+// memory; one engine serves every parse of a benchmark, as in a host that shows
+// several files.
 //
-// The movie is made of the well-formed top-level tags of every uncompressed file of
-// the shared corpus, repeated until it passes 64 MiB.
+// - the uncompressed movies of the shared corpus, one after another;
+// - a large movie made of the corpus's well-formed top-level tags, repeated;
+// - movies of 100,000 and 1,000,000 such tags, to show how cost grows;
+// - the bytes the store holds per item, and the pages repeated parses fault in.
+//
+// Rates are per second of processor time (Google Benchmark's default): the machine
+// is shared, and wall-clock time there measures the neighbours as much as the code.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "corpus.h"
 #include "engine.h"
-#include "engine_walk.h"
 
 using namespace testing_support;
 
 namespace {
 
-const Bytes& largeMovie() {
-    static const Bytes bytes = [] {
+// The well-formed top-level tags of every uncompressed corpus file, End excepted.
+const std::vector<Bytes>& corpusTopLevelTags() {
+    static const std::vector<Bytes> tags = [] {
         std::set<uint32_t> every;
         for (uint32_t code = 1; code < 1024; ++code) every.insert(code); // End would close sprites early
-        std::vector<Bytes> tags;
+        std::vector<Bytes> found;
         for (const CorpusTag& tag : corpusTags(every)) {
             if (tag.spriteDepth) continue;
             const Bytes& file = tag.file->bytes;
-            tags.emplace_back(file.begin() + tag.offset, file.begin() + tag.dataStart + tag.length);
+            found.emplace_back(file.begin() + tag.offset, file.begin() + tag.dataStart + tag.length);
         }
-        Bytes once = join(tags);
+        return found;
+    }();
+    return tags;
+}
+
+// A movie of `count` tags, taking in turn the corpus tags of at most 64 bytes: large
+// tags open into thousands of items each, and the 1,000,000-tag movie must stay well
+// within the memory of the machine with two trees held.
+Bytes movieOfTags(size_t count) {
+    std::vector<Bytes> tags;
+    for (const Bytes& tag : corpusTopLevelTags())
+        if (tag.size() <= 64) tags.push_back(tag);
+    std::vector<Bytes> chosen;
+    chosen.reserve(count);
+    for (size_t i = 0; i < count; ++i) chosen.push_back(tags[i % tags.size()]);
+    return movie(chosen);
+}
+
+// The corpus tags repeated until the movie passes 64 MiB.
+const Bytes& largeMovie() {
+    static const Bytes bytes = [] {
+        Bytes once = join(corpusTopLevelTags());
         std::vector<Bytes> copies;
         size_t size = 0;
         while (size < (64u << 20)) {
@@ -41,34 +73,157 @@ const Bytes& largeMovie() {
 
 struct EngineHolder {
     trellan::Engine* engine = new trellan::Engine();
-    EngineHolder(const Bytes& bytes) {
+    EngineHolder() {
         engine->AddRef();
-        engine->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
         engine->SetFileType("swf");
     }
+    explicit EngineHolder(const Bytes& bytes) : EngineHolder() { setData(bytes); }
     ~EngineHolder() { engine->Release(); }
+    void setData(const Bytes& bytes) const { engine->SetData(bytes.data(), static_cast<uint32_t>(bytes.size())); }
 };
 
-void BM_ParseLargeMovie(benchmark::State& state) {
+// Pre-order walk as the host does it, opening each deferred item on reaching it;
+// returns the number of items.
+size_t parseAndOpen(IParseEngine* engine) {
+    engine->Parse();
+    static std::vector<ItemHandle> pending;
+    pending.clear();
+    size_t items = 0;
+    ItemHandle root = nullptr;
+    engine->GetRootItem(&root);
+    if (root) pending.push_back(root);
+    while (!pending.empty()) {
+        ItemHandle item = pending.back();
+        pending.pop_back();
+        ++items;
+        if (item->deferred == 1) engine->ParseDeferred(item);
+        int32_t count = 0;
+        engine->GetChildCount(item, &count);
+        for (int32_t i = count; i-- > 0;) {
+            ItemHandle child = nullptr;
+            engine->GetChild(item, i, &child);
+            if (child) pending.push_back(child);
+        }
+    }
+    return items;
+}
+
+void reportItems(benchmark::State& state, size_t itemsPerIteration) {
+    state.counters["items"] = static_cast<double>(itemsPerIteration);
+    state.counters["items_per_second"] = benchmark::Counter(
+        static_cast<double>(itemsPerIteration) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Resident memory of the process now, in bytes.
+double residentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+void BM_CorpusParseAndOpen(benchmark::State& state) {
+    std::vector<const CorpusFile*> files = uncompressedCorpusFiles();
+    EngineHolder holder;
+    size_t items = 0, bytes = 0;
+    for (auto _ : state) {
+        items = bytes = 0;
+        for (const CorpusFile* file : files) {
+            holder.setData(file->bytes);
+            items += parseAndOpen(holder.engine);
+            bytes += file->bytes.size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["files"] = static_cast<double>(files.size());
+    reportItems(state, items);
+}
+BENCHMARK(BM_CorpusParseAndOpen)->Unit(benchmark::kMillisecond);
+
+// Warm: the engine parsed the movie before, so the store fills blocks it holds.
+void BM_LargeMovieParseAndOpen(benchmark::State& state) {
     EngineHolder holder(largeMovie());
+    size_t items = parseAndOpen(holder.engine);
+    parseAndOpen(holder.engine);
+    for (auto _ : state) items = parseAndOpen(holder.engine);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largeMovie().size()));
+    reportItems(state, items);
+}
+BENCHMARK(BM_LargeMovieParseAndOpen)->Unit(benchmark::kMillisecond);
+
+void BM_LargeMovieParseOnly(benchmark::State& state) {
+    EngineHolder holder(largeMovie());
+    holder.engine->Parse();
+    holder.engine->Parse();
     for (auto _ : state) benchmark::DoNotOptimize(holder.engine->Parse());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largeMovie().size()));
 }
-BENCHMARK(BM_ParseLargeMovie)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMovieParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_ParseAndOpenEveryTag(benchmark::State& state) {
-    EngineHolder holder(largeMovie());
-    size_t items = 0;
-    for (auto _ : state) {
-        holder.engine->Parse();
-        items = walkTree(holder.engine, true).size();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largeMovie().size()));
-    state.counters["items"] = static_cast<double>(items);
-    state.counters["items_per_second"] =
-        benchmark::Counter(static_cast<double>(items * state.iterations()), benchmark::Counter::kIsRate);
+// Cost against size: the time per tag of the 1,000,000-tag movie next to that of the
+// 100,000-tag one; linear growth keeps their ratio near 10.
+void BM_TagWalk(benchmark::State& state) {
+    Bytes bytes = movieOfTags(static_cast<size_t>(state.range(0)));
+    EngineHolder holder(bytes);
+    size_t items = parseAndOpen(holder.engine);
+    parseAndOpen(holder.engine);
+    for (auto _ : state) items = parseAndOpen(holder.engine);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    reportItems(state, items);
 }
-BENCHMARK(BM_ParseAndOpenEveryTag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What one parse of the large movie holds: the store's own bytes per item, and the
+// growth of the process's resident memory per item (the store, the plug-in's
+// transient state and the allocator's slack).
+void BM_MemoryPerItem(benchmark::State& state) {
+    double storeBytes = 0, residentGrowth = 0;
+    size_t items = 0;
+    const Bytes& bytes = largeMovie();
+    for (auto _ : state) {
+        double before = residentBytes();
+        EngineHolder holder(bytes);
+        items = parseAndOpen(holder.engine);
+        residentGrowth = residentBytes() - before;
+        storeBytes = static_cast<double>(holder.engine->storeBytes());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["store_bytes_per_item"] = storeBytes / static_cast<double>(items);
+    state.counters["resident_bytes_per_item"] = residentGrowth / static_cast<double>(items);
+    state.counters["item_record_bytes"] = static_cast<double>(sizeof(trellan::ParseItem));
+}
+BENCHMARK(BM_MemoryPerItem)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Parses the largest corpus movie again and again on one engine: the blocks held stop
+// growing after the second parse, and no fresh pages are faulted in per parse.
+void BM_RepeatedParses(benchmark::State& state) {
+    std::vector<const CorpusFile*> files = uncompressedCorpusFiles();
+    const Bytes& bytes = (*std::max_element(files.begin(), files.end(), [](const CorpusFile* a, const CorpusFile* b) {
+                             return a->bytes.size() < b->bytes.size();
+                         }))->bytes;
+    EngineHolder holder(bytes);
+    size_t items = parseAndOpen(holder.engine);
+    parseAndOpen(holder.engine);
+    size_t held = holder.engine->blockCount();
+    size_t most = held;
+    long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        parseAndOpen(holder.engine);
+        most = std::max(most, holder.engine->blockCount());
+    }
+    long faults = minorFaults() - faultsBefore;
+    state.counters["blocks_after_two_parses"] = static_cast<double>(held);
+    state.counters["blocks_held_at_most"] = static_cast<double>(most);
+    state.counters["page_faults_per_parse"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
+    reportItems(state, items);
+}
+BENCHMARK(BM_RepeatedParses)->Iterations(10000);
 
 void BM_FindItemAt(benchmark::State& state) {
     EngineHolder holder(largeMovie());
@@ -82,28 +237,6 @@ void BM_FindItemAt(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindItemAt)->Unit(benchmark::kMillisecond);
-
-// Parses the same movie again and again on one engine: the blocks held stay at those
-// of two trees, however many parses there are.
-void BM_RepeatedParsesHoldTwoTrees(benchmark::State& state) {
-    std::vector<const CorpusFile*> files = uncompressedCorpusFiles();
-    const Bytes& bytes = (*std::max_element(files.begin(), files.end(), [](const CorpusFile* a, const CorpusFile* b) {
-                             return a->bytes.size() < b->bytes.size();
-                         }))->bytes;
-    EngineHolder holder(bytes);
-    holder.engine->Parse();
-    walkTree(holder.engine, true);
-    size_t oneTree = holder.engine->blockCount();
-    size_t most = 0;
-    for (auto _ : state) {
-        holder.engine->Parse();
-        walkTree(holder.engine, true);
-        most = std::max(most, holder.engine->blockCount());
-    }
-    state.counters["blocks_one_tree"] = static_cast<double>(oneTree);
-    state.counters["blocks_held_at_most"] = static_cast<double>(most);
-}
-BENCHMARK(BM_RepeatedParsesHoldTwoTrees)->Iterations(10000);
 
 } // namespace
 

@@ -49,6 +49,13 @@ command -v node >/dev/null || want nodejs
 command -v npm >/dev/null || want npm
 command -v chromium >/dev/null || want chromium
 
+# --peers: the other SWF parsers that bench/peers/run.sh compares with (npm brings
+# swf-parser and avm1-parser from bench/peers/package-lock.json).
+if [ "${1:-}" = "--peers" ]; then
+  [ -d /usr/lib/python3/dist-packages/yaswfp ] || want python3-yaswfp
+  command -v npm >/dev/null || want npm
+fi
+
 if [ ${#packages[@]} -gt 0 ]; then
   echo "Installing: ${packages[*]}"
   sudo_cmd=()

@@ -1,48 +1,86 @@
 #include "label.h"
 
 #include <clocale>
-#include <cstdio>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace tagloom {
 namespace {
 
+// Writes into the caller's buffer, silently dropping what does not fit with the NUL.
 class LabelWriter {
 public:
-    LabelWriter(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+    LabelWriter(char* buffer, size_t capacity)
+        : next_(buffer), limit_(capacity ? buffer + capacity - 1 : buffer), open_(capacity != 0) {}
     void put(char c) {
-        if (length_ + 1 < capacity_) buffer_[length_++] = c;
+        if (next_ < limit_) *next_++ = c;
     }
-    void put(const char* text) {
-        while (*text) put(*text++);
+    void put(const char* text, size_t length) {
+        size_t room = static_cast<size_t>(limit_ - next_);
+        if (length > room) length = room;
+        std::memcpy(next_, text, length);
+        next_ += length;
+    }
+    void put(const char* text) { put(text, strnlen(text, static_cast<size_t>(limit_ - next_))); }
+    void repeat(char c, int count) {
+        while (count-- > 0) put(c);
     }
     void finish() {
-        if (capacity_) buffer_[length_] = '\0';
+        if (open_) *next_ = '\0';
     }
 
 private:
-    char* buffer_;
-    size_t capacity_;
-    size_t length_ = 0;
+    char* next_;
+    char* limit_; // where the NUL goes when the text fills the buffer
+    bool open_;
 };
 
-// Digits of an unsigned number in the base, padded with `pad` to `width`.
-void putUnsigned(LabelWriter& out, uint64_t value, unsigned base, bool upper, int width, char pad) {
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of `value` ending just before `end`; returns where they start.
+char* decimalDigits(uint64_t value, char* end) {
+    while (value >= 100) {
+        unsigned pair = static_cast<unsigned>(value % 100) * 2;
+        value /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (value >= 10) {
+        unsigned pair = static_cast<unsigned>(value) * 2;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+char* hexDigits(uint64_t value, char* end, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char text[24];
-    int length = 0;
     do {
-        text[length++] = digits[value % base];
-        value /= base;
+        *--end = digits[value & 15];
+        value >>= 4;
     } while (value);
-    for (int i = length; i < width; ++i) out.put(pad);
-    while (length) out.put(text[--length]);
+    return end;
+}
+
+// An unsigned number in base 10 or 16, padded with `pad` to `width`.
+void putUnsigned(LabelWriter& out, uint64_t value, unsigned base, bool upper, int width, char pad) {
+    char text[24];
+    char* end = text + sizeof text;
+    char* start = base == 16 ? hexDigits(value, end, upper) : decimalDigits(value, end);
+    out.repeat(pad, width - static_cast<int>(end - start));
+    out.put(start, static_cast<size_t>(end - start));
 }
 
 // The C library rounds exactly as every printf does; only its decimal point, which
 // follows the host's locale, is replaced.
-void putFixed(LabelWriter& out, double value, int precision) {
+void putFixedByLibrary(LabelWriter& out, double value, int precision) {
     if (precision > 20) precision = 20;
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", precision, value);
@@ -58,15 +96,66 @@ void putFixed(LabelWriter& out, double value, int precision) {
     }
 }
 
+// %.Nf for N up to 3, rounded as printf rounds: the double is m * 2^e exactly, so
+// m * 10^N (below 2^63) shifted right by -e is the scaled value, and the bits shifted
+// out decide the rounding, half to even. False when the value needs the library.
+bool putFixedExactly(LabelWriter& out, double value, int precision) {
+    static const uint64_t kPowersOfTen[] = {1, 10, 100, 1000};
+    if (precision < 0 || precision > 3 || !std::isfinite(value)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bool negative = bits >> 63;
+    int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
+    if (exponent) mantissa |= uint64_t(1) << 52;
+    int shift = 1075 - (exponent ? exponent : 1); // value = mantissa / 2^shift
+    uint64_t scaled = mantissa * kPowersOfTen[precision];
+    uint64_t units;
+    if (shift <= 0) {
+        return false; // 2^52 or more: rare enough for the library
+    } else if (shift >= 64) {
+        units = 0; // below one half of the last digit: scaled < 2^63 <= 2^(shift-1)
+    } else {
+        units = scaled >> shift;
+        uint64_t rest = scaled & ((uint64_t(1) << shift) - 1);
+        uint64_t half = uint64_t(1) << (shift - 1);
+        if (rest > half || (rest == half && (units & 1))) ++units;
+    }
+    char text[32];
+    char* end = text + sizeof text;
+    char* start = end;
+    uint64_t whole = units / kPowersOfTen[precision];
+    uint64_t fraction = units % kPowersOfTen[precision];
+    for (int i = 0; i < precision; ++i) {
+        *--start = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (precision) *--start = '.';
+    start = decimalDigits(whole, start);
+    if (negative) *--start = '-';
+    out.put(start, static_cast<size_t>(end - start));
+    return true;
+}
+
+void putFixed(LabelWriter& out, double value, int precision) {
+    if (!putFixedExactly(out, value, precision)) putFixedByLibrary(out, value, precision);
+}
+
+// Copies the text up to the next conversion; returns where it stopped.
+const char* putLiteral(LabelWriter& out, const char* p) {
+    const char* run = p;
+    while (*p && *p != '%') ++p;
+    out.put(run, static_cast<size_t>(p - run));
+    return p;
+}
+
 } // namespace
 
 void formatLabelV(char* buffer, size_t capacity, const char* format, va_list args) {
     LabelWriter out(buffer, capacity);
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') {
-            out.put(*p);
-            continue;
-        }
+    for (const char* p = format;; ++p) {
+        p = putLiteral(out, p);
+        if (!*p) break;
         ++p;
         char pad = ' ';
         if (*p == '0') {
@@ -101,7 +190,10 @@ void formatLabelV(char* buffer, size_t capacity, const char* format, va_list arg
         case 'f': putFixed(out, va_arg(args, double), precision); break;
         case '%': out.put('%'); break;
         case '\0': --p; break;
-        default: out.put('%'); out.put(*p); break;
+        default:
+            out.put('%');
+            out.put(*p);
+            break;
         }
     }
     out.finish();

@@ -68,13 +68,13 @@ HRESULT Engine::Parse() {
 
 HRESULT Engine::NewItem(ItemHandle* item) {
     if (!item) return S_OK;
-    *item = ItemStore::newFreeStanding();
+    *item = store_.newFreeStanding();
     return *item ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT Engine::FreeItem(ItemHandle* item) {
     if (!item) return S_OK;
-    if (*item) ItemStore::freeFreeStanding(*item);
+    if (*item) store_.freeFreeStanding(*item);
     *item = nullptr;
     return S_OK;
 }

@@ -41,6 +41,8 @@ public:
 
     // Blocks of items the engine holds now.
     size_t blockCount() const { return store_.blockCount(); }
+    // Bytes the item store holds now.
+    size_t storeBytes() const { return store_.bytesHeld(); }
 
     // Engines alive in the process.
     static long liveCount();

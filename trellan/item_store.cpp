@@ -4,56 +4,119 @@
 #include <new>
 
 namespace trellan {
+namespace {
 
-void ParseItem::reset() {
-    std::memset(&desc, 0, sizeof desc);
-    std::vector<ItemHandle>().swap(children);
-    leafSlot = kNotLeaf;
+// Ancestors whose children stay indexed at once; a deeper walk starts the index over.
+constexpr size_t kIndexedParents = 64; // below 256: a level slot is one byte
+
+// The label is copied eight bytes at a time up to the word holding its NUL; the bytes
+// after the NUL are zero, as in a new item. Byte 63 is always the NUL. Words are read
+// little-endian, as on every target: the first byte of the label is the lowest.
+void copyName(char* copy, const char* name) {
+    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    constexpr int kWords = PARSE_ITEM_NAME_SIZE / 8;
+    std::memset(copy, 0, PARSE_ITEM_NAME_SIZE);
+    for (int word = 0; word < kWords; ++word) {
+        uint64_t bytes;
+        std::memcpy(&bytes, name + 8 * word, 8);
+        if (word == kWords - 1) bytes &= ~(uint64_t(0xFF) << 56);
+        uint64_t zeros = (bytes - kLow) & ~bytes & kHigh; // lowest set bit: the first zero byte
+        if (zeros) {
+            uint64_t first = zeros & (0 - zeros); // the top bit of the first zero byte alone
+            bytes &= (first >> 7) - 1;            // keeps the bytes before it
+            std::memcpy(copy + 8 * word, &bytes, 8);
+            return;
+        }
+        std::memcpy(copy + 8 * word, &bytes, 8);
+    }
 }
 
-ParseItem* ItemStore::take() {
-    if (current_.empty() || itemsLeft_ == 0) {
-        BlockPtr block(new (std::nothrow) Block());
-        if (!block) return nullptr;
-        for (ParseItem& item : block->items) item.reset();
-        current_.push_back(std::move(block));
-        itemsLeft_ = kItemsPerBlock;
-    }
-    ParseItem* item = &current_.back()->items[kItemsPerBlock - itemsLeft_];
-    --itemsLeft_;
-    return item;
+size_t levelSlot(const ParseItem* parent, size_t slots) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(parent);
+    return ((address >> 3) ^ (address >> 11)) & (slots - 1);
 }
 
-bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
-    ParseItem* item = take();
-    if (!item) return false;
-    ParseItem* parent = desc.parent ? ParseItem::fromHandle(desc.parent) : nullptr;
-    try {
-        leaves_.push_back(item->handle());
-        if (parent) parent->children.push_back(item->handle());
-    } catch (const std::bad_alloc&) {
-        if (!leaves_.empty() && leaves_.back() == item->handle()) leaves_.pop_back();
-        return false;
-    }
-    item->leafSlot = static_cast<uint32_t>(leaves_.size() - 1);
-
-    ParseItemDesc& copy = item->desc;
+void copyDescriptor(ParseItemDesc& copy, const ParseItemDesc& desc) {
     copy.start = desc.start;
     copy.end = desc.end;
-    // The name is copied up to its NUL, and never more than the field holds.
-    size_t length = strnlen(desc.name, PARSE_ITEM_NAME_SIZE - 1);
-    std::memcpy(copy.name, desc.name, length);
-    copy.name[length] = '\0';
+    copyName(copy.name, desc.name);
     copy.reserved = desc.reserved;
     copy.parent = desc.parent;
     copy.deferred = desc.deferred;
     copy.tagCode = desc.tagCode;
+}
 
-    if (parent) {
-        if (parent->leafSlot != kNotLeaf) {
-            leaves_[parent->leafSlot] = nullptr;
-            parent->leafSlot = kNotLeaf; // a parent never becomes a leaf again
+} // namespace
+
+ItemStore::~ItemStore() {
+    for (const std::vector<Block*>* blocks : {&current_, &retired_, &spare_})
+        for (Block* block : *blocks) delete block;
+}
+
+// Items are written when handed out, not when their block is allocated: a block of a
+// tree before last is filled again as it is, and a fresh one is never touched twice.
+inline ParseItem* ItemStore::take(ItemNumber& number) {
+    uint32_t position = itemCount_ % kItemsPerBlock;
+    if (position == 0 && !nextBlock()) return nullptr;
+    ParseItem* item = &current_.back()->items[position];
+    number = ++itemCount_;
+    return item;
+}
+
+bool ItemStore::nextBlock() {
+    if (itemCount_ == UINT32_MAX - kItemsPerBlock) return false;
+    try {
+        current_.reserve(current_.size() + 1);
+        if (spare_.empty()) {
+            current_.push_back(new Block); // left unconstructed: every field is written by add
+        } else {
+            current_.push_back(spare_.back());
+            spare_.pop_back();
         }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+ParseItem* ItemStore::itemAt(ItemNumber number) const {
+    if (number == kNoItem || number > itemCount_) return nullptr;
+    uint32_t position = number - 1;
+    return &current_[position / kItemsPerBlock]->items[position % kItemsPerBlock];
+}
+
+// Calls `visit` with each child in order while it returns true. The ring is followed
+// from the first child round to the last; a link that names no item of the tree (from
+// a handle of an earlier tree) ends it.
+template <typename Visit>
+void ItemStore::forEachChild(const ParseItem* parent, Visit visit) const {
+    ParseItem* last = itemAt(parent->lastChild);
+    if (!last) return;
+    ItemNumber number = last->nextSibling;
+    for (uint64_t steps = 0; steps < itemCount_; ++steps) {
+        ParseItem* child = itemAt(number);
+        if (!child || !visit(number) || child == last) return;
+        number = child->nextSibling;
+    }
+}
+
+bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
+    ItemNumber number = kNoItem;
+    ParseItem* item = take(number);
+    if (!item) return false;
+    copyDescriptor(item->desc, desc);
+    item->lastChild = kNoItem;
+    item->nextSibling = number;
+
+    if (desc.parent) {
+        // The new child goes after the last one in the parent's ring; the parent has
+        // children from now on, so it is no longer a leaf, and never becomes one again.
+        ParseItem* parent = ParseItem::fromHandle(desc.parent);
+        if (ParseItem* last = itemAt(parent->lastChild)) {
+            item->nextSibling = last->nextSibling;
+            last->nextSibling = number;
+        }
+        parent->lastChild = number;
     } else {
         root_ = item->handle();
     }
@@ -61,50 +124,125 @@ bool ItemStore::add(const ParseItemDesc& desc, ItemHandle* out) {
     return true;
 }
 
+// The leaves, in the order they were added, are the items without children: one pass
+// over the blocks of the tree visits them in that order.
 ItemHandle ItemStore::findAt(uint32_t offset) const {
-    for (ItemHandle leaf : leaves_)
-        if (leaf && leaf->start <= offset && offset <= leaf->end) return leaf;
+    uint32_t left = itemCount_;
+    for (Block* block : current_) {
+        uint32_t used = left < kItemsPerBlock ? left : kItemsPerBlock;
+        for (uint32_t i = 0; i < used; ++i) {
+            ParseItem& item = block->items[i];
+            if (item.lastChild == kNoItem && item.desc.start <= offset && offset <= item.desc.end) return item.handle();
+        }
+        left -= used;
+    }
     return nullptr;
 }
 
-int32_t ItemStore::childCount(ItemHandle item) const {
+int32_t ItemStore::childCount(ItemHandle item) {
     if (!item) return 0;
-    return static_cast<int32_t>(ParseItem::fromHandle(item)->children.size());
+    ParseItem* parent = ParseItem::fromHandle(item);
+    if (parent->lastChild == kNoItem) return 0;
+    ParseItem* last = itemAt(parent->lastChild);
+    if (last && last->nextSibling == parent->lastChild) return 1; // an only child needs no index
+    if (const ChildIndex* entry = indexOf(parent)) return static_cast<int32_t>(entry->count);
+    // No room for an index: go round the ring.
+    uint32_t count = 0;
+    forEachChild(parent, [&count](ItemNumber) {
+        ++count;
+        return true;
+    });
+    return static_cast<int32_t>(count);
 }
 
-ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) const {
+ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
     if (!item || index < 0) return nullptr;
-    const std::vector<ItemHandle>& children = ParseItem::fromHandle(item)->children;
-    return static_cast<size_t>(index) < children.size() ? children[index] : nullptr;
+    ParseItem* parent = ParseItem::fromHandle(item);
+    if (parent->lastChild == kNoItem) return nullptr;
+    uint32_t wanted = static_cast<uint32_t>(index);
+    ItemNumber found = kNoItem;
+    ParseItem* last = itemAt(parent->lastChild);
+    if (wanted == 0 && last) {
+        found = last->nextSibling; // the first child follows the last in the ring
+    } else if (const ChildIndex* entry = indexOf(parent)) {
+        if (wanted < entry->count) found = indexed_[entry->first + wanted];
+    } else {
+        // No room for an index: go round the ring.
+        forEachChild(parent, [&wanted, &found](ItemNumber child) {
+            if (wanted-- == 0) found = child;
+            return found == kNoItem;
+        });
+    }
+    ParseItem* child = itemAt(found);
+    return child ? child->handle() : nullptr;
 }
 
-// Every item of the tree came from the current blocks, so resetting those blocks one
-// after another destroys the tree without walking it: no depth can exhaust the stack.
-void ItemStore::clear() {
-    uint32_t used = kItemsPerBlock;
-    for (size_t b = current_.size(); b-- > 0;) {
-        if (b + 1 == current_.size()) used = kItemsPerBlock - itemsLeft_;
-        for (uint32_t i = 0; i < used; ++i) current_[b]->items[i].reset();
-        used = kItemsPerBlock;
+// A walk asks for the children of an item, then for those of its descendants, then
+// comes back to the item: an index found again drops those built above it since.
+const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
+    uint8_t& slot = levelOf_[levelSlot(parent, kLevelSlots)];
+    size_t level = slot;
+    if (level < childIndexes_.size() && childIndexes_[level].parent == parent) {
+        const ChildIndex& entry = childIndexes_[level];
+        bool current = entry.lastChild == parent->lastChild; // else children were added since
+        if (current && level + 1 == childIndexes_.size()) return &entry;
+        size_t kept = entry.first + (current ? entry.count : 0);
+        childIndexes_.resize(current ? level + 1 : level);
+        indexed_.resize(kept);
+        if (current) return &childIndexes_.back();
     }
-    // The tree before this one is released; this one's storage is kept, unused, until
-    // the next clear, so that no handle of it can come back in the tree that follows.
-    retired_ = std::move(current_);
-    current_.clear();
-    itemsLeft_ = 0;
+    if (childIndexes_.size() == kIndexedParents) forgetChildIndex();
+    try {
+        ChildIndex entry{parent, parent->lastChild, indexed_.size(), 0};
+        forEachChild(parent, [this](ItemNumber child) {
+            indexed_.push_back(child);
+            return true;
+        });
+        entry.count = static_cast<uint32_t>(indexed_.size() - entry.first);
+        childIndexes_.push_back(entry);
+    } catch (const std::bad_alloc&) {
+        forgetChildIndex();
+        return nullptr;
+    }
+    slot = static_cast<uint8_t>(childIndexes_.size() - 1);
+    return &childIndexes_.back();
+}
+
+void ItemStore::forgetChildIndex() {
+    childIndexes_.clear();
+    indexed_.clear();
+}
+
+void ItemStore::clear() {
+    // Spare blocks are taken from the back: reversed, they are filled again in the
+    // order the old tree filled them.
+    try {
+        spare_.insert(spare_.end(), retired_.rbegin(), retired_.rend());
+    } catch (const std::bad_alloc&) {
+        for (Block* block : retired_) delete block;
+    }
+    retired_.clear();
+    retired_.swap(current_);
+    itemCount_ = 0;
     root_ = nullptr;
-    std::vector<ItemHandle>().swap(leaves_);
+    forgetChildIndex();
 }
 
 ItemHandle ItemStore::newFreeStanding() {
     ParseItem* item = new (std::nothrow) ParseItem();
     if (!item) return nullptr;
-    item->reset();
     return item->handle();
 }
 
 void ItemStore::freeFreeStanding(ItemHandle item) {
+    forgetChildIndex(); // its address may come back as another item
     delete ParseItem::fromHandle(item);
+}
+
+size_t ItemStore::bytesHeld() const {
+    size_t blockLists = current_.capacity() + retired_.capacity() + spare_.capacity();
+    return blockCount() * sizeof(Block) + blockLists * sizeof(Block*) +
+           childIndexes_.capacity() * sizeof(ChildIndex) + indexed_.capacity() * sizeof(ItemNumber);
 }
 
 } // namespace trellan

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 
 #include "bit_reader.h"
 #include "label.h"
@@ -90,6 +92,30 @@ TEST(Label, FormatsEachPlaceholderAndCutsToTheField) {
     EXPECT_STREQ(label, "-2|1A|ab|-0.10|07|%");
     tagloom::formatLabel(label, sizeof label, "%s", std::string(100, 'x').c_str());
     EXPECT_EQ(std::string(label), std::string(63, 'x'));
+}
+
+// Fixed-point labels are rounded exactly as the C library rounds, half to even on the
+// double's exact value: every twips value up to 1000 pixels either way, at each precision, next to
+// what snprintf writes in the C locale, and values that sit right on a half.
+TEST(Label, FixedPointRoundsAsTheLibraryDoes) {
+    std::setlocale(LC_ALL, "C");
+    char label[64], expected[64];
+    auto check = [&](double value, int precision) {
+        tagloom::formatLabel(label, sizeof label, precision == 2 ? "%.2f" : precision == 1 ? "%.1f"
+                                                                         : precision == 3 ? "%.3f"
+                                                                                          : "%.0f",
+                             value);
+        std::snprintf(expected, sizeof expected, "%.*f", precision, value);
+        ASSERT_STREQ(label, expected) << value << " at precision " << precision;
+    };
+    for (int32_t twips = -20000; twips <= 20000; ++twips)
+        for (int precision = 0; precision <= 3; ++precision) check(twips * 0.05, precision);
+    const double edges[] = {0.5,    1.5,  2.5,    0.125,  0.375, -0.125, 1.0005, 2.675, -0.0,    1e-300,
+                            4.9e-324, 1e15, 4503599627370495.5, 9007199254740993.0, 1e300, -1e300, 0.0005, 0.0015};
+    for (double value : edges)
+        for (int precision = 0; precision <= 3; ++precision) check(value, precision);
+    tagloom::formatLabel(label, sizeof label, "%.2f|%.2f|%.6f", std::nan(""), -HUGE_VAL, 0.1);
+    EXPECT_STREQ(label, "nan|-inf|0.100000");
 }
 
 struct RecordCase {

@@ -1,8 +1,10 @@
 // The item store and the file type match, tested from inside the engine's code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "item_store.h"
 #include "plugin_registry.h"
@@ -48,18 +50,111 @@ TEST(ItemStore, RepeatedParsesHoldAtMostTheCurrentTreeAndTheOneBefore) {
     ItemStore store;
     const uint32_t sizes[] = {1000, 10, 5000, 5000, 300, 1, 0, 2000};
     std::set<ItemHandle> previous;
-    uint32_t previousBlocks = 0;
+    uint32_t previousBlocks = 0, mostForTwoTrees = 0;
+    size_t heldAfterFirstRound = 0;
     for (int round = 0; round < 50; ++round) {
         for (uint32_t size : sizes) {
             store.clear();
             std::set<ItemHandle> current = size ? buildTree(store, size) : std::set<ItemHandle>();
             uint32_t blocks = (size + 127) / 128;
-            EXPECT_LE(store.blockCount(), blocks + previousBlocks);
+            mostForTwoTrees = std::max(mostForTwoTrees, blocks + previousBlocks);
+            EXPECT_LE(store.blockCount(), mostForTwoTrees);
             for (ItemHandle item : current) EXPECT_EQ(previous.count(item), 0u);
             previous.swap(current);
             previousBlocks = blocks;
         }
+        // Once every size was seen, parses fill the blocks they hold and take no more.
+        if (round == 0) heldAfterFirstRound = store.blockCount();
+        EXPECT_EQ(store.blockCount(), heldAfterFirstRound) << round;
     }
+}
+
+TEST(ItemStore, TheStorageOfTheTreeBeforeLastIsFilledAgain) {
+    ItemStore store;
+    std::set<ItemHandle> first = buildTree(store, 1000);
+    store.clear();
+    std::set<ItemHandle> second = buildTree(store, 1000);
+    store.clear();
+    std::set<ItemHandle> third = buildTree(store, 1000);
+    EXPECT_EQ(store.blockCount(), 2u * ((1000 + 127) / 128));
+    for (ItemHandle item : third) {
+        EXPECT_EQ(second.count(item), 0u);
+        EXPECT_EQ(first.count(item), 1u);
+    }
+    // An item filled again reads as new: no child, and the name without the old tail.
+    ItemHandle reused = nullptr;
+    ParseItemDesc shortName = descriptor(7, 7);
+    std::strcpy(shortName.name, "x");
+    store.clear();
+    store.clear();
+    ASSERT_TRUE(store.add(shortName, &reused));
+    EXPECT_EQ(first.count(reused), 1u);
+    EXPECT_EQ(store.childCount(reused), 0);
+    EXPECT_EQ(std::memcmp(reused->name, "x\0\0\0\0", 6), 0);
+    EXPECT_EQ(store.findAt(7), reused);
+}
+
+// Whatever the caller's buffer holds after the NUL, the item holds the name and zeros;
+// a name that fills the field keeps 63 characters.
+TEST(ItemStore, NamesAreCopiedUpToTheirNulAndZeroFilled) {
+    ItemStore store;
+    for (size_t length = 0; length <= PARSE_ITEM_NAME_SIZE; ++length) {
+        ParseItemDesc desc = descriptor(0, 0);
+        std::memset(desc.name, '#', sizeof desc.name);
+        for (size_t i = 0; i < length && i < sizeof desc.name; ++i) desc.name[i] = static_cast<char>('a' + i % 26);
+        if (length < sizeof desc.name) desc.name[length] = '\0';
+        ItemHandle item = nullptr;
+        ASSERT_TRUE(store.add(desc, &item));
+        size_t kept = std::min<size_t>(length, PARSE_ITEM_NAME_SIZE - 1);
+        EXPECT_EQ(std::strlen(item->name), kept) << length;
+        EXPECT_EQ(std::memcmp(item->name, desc.name, kept), 0) << length;
+        for (size_t i = kept; i < PARSE_ITEM_NAME_SIZE; ++i) EXPECT_EQ(item->name[i], '\0') << length << " at " << i;
+    }
+}
+
+// Children are read back in order whichever way a walk goes: forwards, backwards,
+// nested walks that come back to a parent, and children added between two reads.
+TEST(ItemStore, ChildrenReadBackInOrderInEveryWalkOrder) {
+    ItemStore store;
+    ItemHandle root = nullptr;
+    ASSERT_TRUE(store.add(descriptor(0, 0), &root));
+    std::vector<ItemHandle> children, grandchildren;
+    for (uint32_t i = 0; i < 300; ++i) {
+        ItemHandle child = nullptr;
+        ASSERT_TRUE(store.add(descriptor(i, i, root), &child));
+        children.push_back(child);
+        for (uint32_t j = 0; j < i % 4; ++j) {
+            ItemHandle grandchild = nullptr;
+            ASSERT_TRUE(store.add(descriptor(i, i, child), &grandchild));
+            grandchildren.push_back(grandchild);
+        }
+    }
+    ASSERT_EQ(store.childCount(root), 300);
+    for (int32_t i = 299; i >= 0; --i) EXPECT_EQ(store.childAt(root, i), children[i]) << i;
+    size_t nextGrandchild = 0;
+    for (int32_t i = 0; i < 300; ++i) {
+        ItemHandle child = store.childAt(root, i);
+        ASSERT_EQ(child, children[i]) << i;
+        for (int32_t j = 0; j < store.childCount(child); ++j)
+            EXPECT_EQ(store.childAt(child, j), grandchildren[nextGrandchild++]);
+    }
+    EXPECT_EQ(nextGrandchild, grandchildren.size());
+    for (int32_t i : {7, 150, 3, 298, 0, 299, 42}) EXPECT_EQ(store.childAt(root, i), children[i]) << i;
+    ItemHandle late = nullptr;
+    ASSERT_TRUE(store.add(descriptor(999, 999, root), &late));
+    EXPECT_EQ(store.childAt(root, 150), children[150]);
+    EXPECT_EQ(store.childAt(root, 300), late);
+    EXPECT_EQ(store.childAt(root, 301), nullptr);
+}
+
+TEST(ItemStore, AnItemWithChildrenIsNeverFoundAgain) {
+    ItemStore store;
+    ItemHandle root = nullptr, leaf = nullptr;
+    ASSERT_TRUE(store.add(descriptor(0, 99), &root));
+    EXPECT_EQ(store.findAt(50), root);
+    ASSERT_TRUE(store.add(descriptor(0, 9, root), &leaf));
+    EXPECT_EQ(store.findAt(50), nullptr);
+    EXPECT_EQ(store.findAt(9), leaf);
 }
 
 TEST(ItemStore, ClearingLeavesNoRootAndNoLeaves) {

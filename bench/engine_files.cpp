@@ -1,0 +1,82 @@
+// Times the engine and the SWF plug-in over the files named on the command line, as
+// the peer comparison runs every parser: files read beforehand, one process, one
+// engine; each file parsed and every deferred item opened while walking the tree.
+// Prints one JSON line with the medians of the repeats, in wall-clock and processor time.
+// Usage: engine_files REPEATS FILE...
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+size_t parseAndOpen(IParseEngine* engine, const Bytes& bytes, std::vector<ItemHandle>& pending) {
+    engine->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    engine->Parse();
+    size_t items = 0;
+    ItemHandle root = nullptr;
+    engine->GetRootItem(&root);
+    if (root) pending.push_back(root);
+    while (!pending.empty()) {
+        ItemHandle item = pending.back();
+        pending.pop_back();
+        ++items;
+        if (item->deferred == 1) engine->ParseDeferred(item);
+        int32_t count = 0;
+        engine->GetChildCount(item, &count);
+        for (int32_t i = count; i-- > 0;) {
+            ItemHandle child = nullptr;
+            engine->GetChild(item, i, &child);
+            if (child) pending.push_back(child);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: engine_files REPEATS FILE...\n");
+        return 2;
+    }
+    int repeats = std::max(1, std::atoi(argv[1]));
+    std::vector<Bytes> files;
+    for (int i = 2; i < argc; ++i) {
+        std::ifstream in(argv[i], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "engine_files: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    trellan::Engine* engine = new trellan::Engine();
+    engine->AddRef();
+    engine->SetFileType("swf");
+    std::vector<ItemHandle> pending;
+    std::vector<double> times, cpuTimes;
+    size_t items = 0;
+    for (int r = 0; r < repeats; ++r) {
+        auto begin = std::chrono::steady_clock::now();
+        std::clock_t cpuBegin = std::clock();
+        items = 0;
+        for (const Bytes& bytes : files) items += parseAndOpen(engine, bytes, pending);
+        cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    engine->Release();
+    std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("{\"peer\": \"quillon engine\", \"files\": %zu, \"median_ms\": %.3f, \"median_cpu_ms\": %.3f, "
+                "\"items\": %zu}\n",
+                files.size(), times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], items);
+    return 0;
+}
