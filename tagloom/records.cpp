@@ -5,11 +5,18 @@
 namespace tagloom {
 namespace {
 
-// A colour transform's term items cover only the byte that holds the term's last bit.
-uint32_t readTerm(Decoder& decoder, BitReader& bits, ItemHandle parent, int count, const char* label) {
+// A colour transform's items cover only the byte that holds the field's last bit.
+uint32_t readFlag(Decoder& decoder, BitReader& bits, ItemHandle parent, int count, const char* label) {
     uint32_t value = bits.readUnsigned(count);
     decoder.out.add(parent, bits.index(), bits.index(), label, value);
     return value;
+}
+
+// Multiply and add terms are signed: a darkening add term is negative, and a
+// multiplier of 256 (1.0 in 8.8 fixed point) needs ten bits.
+void readTerm(Decoder& decoder, BitReader& bits, ItemHandle parent, int count, const char* label) {
+    int32_t value = bits.readSigned(count);
+    decoder.out.add(parent, bits.index(), bits.index(), label, value);
 }
 
 const char* const kMultTerms[] = {"RedMultTerm(%d)", "GreenMultTerm(%d)", "BlueMultTerm(%d)", "AlphaMultTerm(%d)"};
@@ -18,9 +25,9 @@ const char* const kAddTerms[] = {"RedAddTerm(%d)", "GreenAddTerm(%d)", "BlueAddT
 uint32_t readTransform(Decoder& decoder, ItemHandle parent, uint32_t offset, const char* label, int terms) {
     BitReader bits(decoder.bytes, offset);
     ItemHandle transform = decoder.out.add(parent, offset, offset, "%s", label);
-    uint32_t hasAddTerms = readTerm(decoder, bits, transform, 1, "HasAddTerms(%d)");
-    uint32_t hasMultTerms = readTerm(decoder, bits, transform, 1, "HasMultTerms(%d)");
-    int valueBits = static_cast<int>(readTerm(decoder, bits, transform, 4, "Bits in each value field(%d)"));
+    uint32_t hasAddTerms = readFlag(decoder, bits, transform, 1, "HasAddTerms(%d)");
+    uint32_t hasMultTerms = readFlag(decoder, bits, transform, 1, "HasMultTerms(%d)");
+    int valueBits = static_cast<int>(readFlag(decoder, bits, transform, 4, "Bits in each value field(%d)"));
     // The add flag comes first, but the multiply terms come first in the data.
     for (int i = 0; hasMultTerms && i < terms; ++i) readTerm(decoder, bits, transform, valueBits, kMultTerms[i]);
     for (int i = 0; hasAddTerms && i < terms; ++i) readTerm(decoder, bits, transform, valueBits, kAddTerms[i]);
@@ -59,19 +66,21 @@ uint32_t readRectangle(Decoder& decoder, ItemHandle parent, uint32_t offset) {
     return bits.index();
 }
 
+// Scale and rotate are signed 16.16 numbers, the translation signed twips: a mirrored
+// character has a negative scale.
 uint32_t readMatrix(Decoder& decoder, ItemHandle parent, uint32_t offset) {
     BitReader bits(decoder.bytes, offset);
     Group matrix(decoder.out, parent, offset, "Matrix");
     ItemHandle m = matrix.handle();
     if (readUnsignedField(decoder, bits, m, 1, "HasScale = %d")) {
         int scaleBits = static_cast<int>(readUnsignedField(decoder, bits, m, 5, "ScaleBits = %d"));
-        readUnsignedField(decoder, bits, m, scaleBits, "ScaleX = %d");
-        readUnsignedField(decoder, bits, m, scaleBits, "ScaleY = %d");
+        readSignedField(decoder, bits, m, scaleBits, "ScaleX = %d");
+        readSignedField(decoder, bits, m, scaleBits, "ScaleY = %d");
     }
     if (readUnsignedField(decoder, bits, m, 1, "HasRotate = %d")) {
         int rotateBits = static_cast<int>(readUnsignedField(decoder, bits, m, 5, "RotateBits = %d"));
-        readUnsignedField(decoder, bits, m, rotateBits, "RotateX = %d");
-        readUnsignedField(decoder, bits, m, rotateBits, "RotateY = %d");
+        readSignedField(decoder, bits, m, rotateBits, "RotateX = %d");
+        readSignedField(decoder, bits, m, rotateBits, "RotateY = %d");
     }
     int translateBits = static_cast<int>(readUnsignedField(decoder, bits, m, 5, "TranslateBits = %d"));
     readSignedField(decoder, bits, m, translateBits, "TranslateX = %d");

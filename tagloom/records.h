@@ -15,9 +15,9 @@ int32_t readSignedField(Decoder& decoder, BitReader& bits, ItemHandle parent, in
 
 // RECT: "Rectangle" with its bit count and four signed coordinates in twips.
 uint32_t readRectangle(Decoder& decoder, ItemHandle parent, uint32_t offset);
-// MATRIX: optional scale and rotate pairs, then the translation.
+// MATRIX: optional scale and rotate pairs, then the translation; every value signed.
 uint32_t readMatrix(Decoder& decoder, ItemHandle parent, uint32_t offset);
-// CXFORM: multiply terms, then add terms, each group present by its flag.
+// CXFORM: signed multiply terms, then signed add terms, each group present by its flag.
 uint32_t readColorTransform(Decoder& decoder, ItemHandle parent, uint32_t offset);
 // CXFORMWITHALPHA: the same with an alpha term in each group.
 uint32_t readColorTransformWithAlpha(Decoder& decoder, ItemHandle parent, uint32_t offset);
