@@ -124,7 +124,7 @@ uint32_t decodePlaceObject2(Decoder& decoder, ItemHandle parent, uint32_t start,
         offset += 2;
     }
     if (has[kHasMatrix]) offset = readMatrix(decoder, parent, offset);
-    if (has[kHasColorTransform]) offset = readColorTransform(decoder, parent, offset);
+    if (has[kHasColorTransform]) offset = readColorTransformWithAlpha(decoder, parent, offset);
     if (has[kHasRatio]) {
         decoder.out.add(parent, offset, offset + 1, "Ratio");
         offset += 2;

@@ -142,17 +142,34 @@ TEST(DisplayListTags, DecodeFieldByField) {
          kPlaceObject2,
          {0x18, 0x01, 0x00, /* colour transform */ 0x00, /* ratio */ 0x07, 0x00},
          placeFlags(0x18) + std::vector<Item>{{1, "Depth", 1, 2},
-                                              {1, "ColorTransform", 3, 3},
+                                              {1, "ColorTransformWithAlpha", 3, 3},
                                               {2, "HasAddTerms(0)", 3, 3},
                                               {2, "HasMultTerms(0)", 3, 3},
                                               {2, "Bits in each value field(0)", 3, 3},
                                               {1, "Ratio", 4, 5}}},
+        {"PlaceObject2's colour transform carries alpha: the ratio and name follow its fourth term",
+         kPlaceObject2,
+         join({{0x38, 0x01, 0x00},
+               BitWriter().bits(1, 1).bits(0, 1).bits(8, 4).signedBits(10, 8).signedBits(20, 8).signedBits(30, 8)
+                   .signedBits(-128, 8).bytes(),
+               {/* ratio */ 0x05, 0x00, /* name */ 'a', 0x00}}),
+         placeFlags(0x38) + std::vector<Item>{{1, "Depth", 1, 2},
+                                              {1, "ColorTransformWithAlpha", 3, 3},
+                                              {2, "HasAddTerms(1)", 3, 3},
+                                              {2, "HasMultTerms(0)", 3, 3},
+                                              {2, "Bits in each value field(8)", 3, 3},
+                                              {2, "RedAddTerm(10)", 4, 4},
+                                              {2, "GreenAddTerm(20)", 5, 5},
+                                              {2, "BlueAddTerm(30)", 6, 6},
+                                              {2, "AlphaAddTerm(-128)", 7, 7},
+                                              {1, "Ratio", 8, 9},
+                                              {1, "Name", 10, 11}}},
         {"PlaceObject2 fields in their fixed order",
          kPlaceObject2,
          {0x7E, 0x01, 0x00, /* character */ 0x02, 0x00, /* matrix */ 0x00, /* colour transform */ 0x00,
           /* ratio */ 0x03, 0x00, /* name */ 'n', 0x00, /* clip depth */ 0x04, 0x00},
          placeFlags(0x7E) + std::vector<Item>{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}} + kEmptyMatrixAt5 +
-             std::vector<Item>{{1, "ColorTransform", 6, 6},
+             std::vector<Item>{{1, "ColorTransformWithAlpha", 6, 6},
                                {2, "HasAddTerms(0)", 6, 6},
                                {2, "HasMultTerms(0)", 6, 6},
                                {2, "Bits in each value field(0)", 6, 6},
@@ -280,6 +297,25 @@ TEST(DisplayListTagsInTheCorpus, FieldsStayInsideTheTagData) {
     EXPECT_GT(opened[kRemoveObject2], 10);
     EXPECT_GT(opened[kFrameLabel], 10);
     EXPECT_GT(opened[kExportAssets], 10);
+}
+
+// With the colour transform read with its alpha terms, the fields after it are read
+// from their own bytes, and a PlaceObject2 without clip actions ends with its tag.
+TEST(DisplayListTagsInTheCorpus, EveryPlaceObject2WithoutClipActionsEndsWithItsTag) {
+    size_t checked = 0, withColorTransform = 0;
+    for (const CorpusTag& tag : corpusTags({kPlaceObject2})) {
+        uint8_t flags = tag.length ? tag.file->bytes[tag.dataStart] : 0;
+        if (tag.length == 0 || flags & 0x80) continue;
+        SCOPED_TRACE(tag.file->path + " @" + std::to_string(tag.offset));
+        RecordingEngine engine(tag.file->bytes);
+        ItemHandle data = engine.addTagData(tag.dataStart, tag.dataStart + tag.length - 1, kPlaceObject2);
+        tagloom::Decoder decoder(&engine, tagloom::itemBudget(tag.length));
+        EXPECT_EQ(tagloom::decodePlaceObject2(decoder, data, tag.dataStart, tag.length), tag.dataStart + tag.length);
+        ++checked;
+        if (flags & 0x08) ++withColorTransform;
+    }
+    EXPECT_GT(checked, 1000u);
+    EXPECT_GT(withColorTransform, 200u);
 }
 
 } // namespace
