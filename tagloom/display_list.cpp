@@ -28,18 +28,8 @@ struct ClipEventEntry {
     const char* name;
 };
 
-const std::array<ClipEventEntry, 19> kClipEvents{{
-    {14, "Reserved"},
-    {1, "ClipEventKeyPress"},
-    {1, "ClipEventDragOut"},
-    {1, "ClipEventDragOver"},
-    {1, "ClipEventRollOut"},
-    {1, "ClipEventRollOver"},
-    {1, "ClipEventReleaseOutside"},
-    {1, "ClipEventRelease"},
-    {1, "ClipEventPress"},
-    {1, "ClipEventInitialize"},
-    {1, "ClipEventData"},
+// CLIPEVENTFLAGS as files lay them out, each byte from its most significant bit down.
+const std::array<ClipEventEntry, 21> kClipEvents{{
     {1, "ClipEventKeyUp"},
     {1, "ClipEventKeyDown"},
     {1, "ClipEventMouseUp"},
@@ -48,21 +38,33 @@ const std::array<ClipEventEntry, 19> kClipEvents{{
     {1, "ClipEventUnload"},
     {1, "ClipEventEnterFrame"},
     {1, "ClipEventLoad"},
+    {1, "ClipEventDragOver"},
+    {1, "ClipEventRollOut"},
+    {1, "ClipEventRollOver"},
+    {1, "ClipEventReleaseOutside"},
+    {1, "ClipEventRelease"},
+    {1, "ClipEventPress"},
+    {1, "ClipEventInitialize"},
+    {1, "ClipEventData"},
+    {5, "Reserved"},
+    {1, "ClipEventConstruct"},
+    {1, "ClipEventKeyPress"},
+    {1, "ClipEventDragOut"},
+    {8, "Reserved"},
 }};
 
-// Only files of version 6 read the last three events; every other version stops after
-// the first sixteen rows (29 bits).
-constexpr size_t kClipEventsOutsideVersion6 = 16;
+// Files before version 6 have the first two bytes of flags only.
+constexpr size_t kClipEventsBeforeVersion6 = 16;
 
 // The event flags are shown; the clip action records after them are not decoded.
 uint32_t readClipActionsHeader(Decoder& decoder, ItemHandle parent, uint32_t offset) {
-    bool version6 = decoder.bytes.u8(3) == 6;
+    bool fourBytes = decoder.bytes.u8(3) >= 6;
     ItemHandle clipActions = decoder.out.add(parent, offset, offset, "Clip Actions");
     decoder.out.add(clipActions, offset, offset + 1, "Reserved");
     offset += 2;
-    ItemHandle flags = decoder.out.add(clipActions, offset, offset + (version6 ? 3 : 1), "AllEventFlags");
+    ItemHandle flags = decoder.out.add(clipActions, offset, offset + (fourBytes ? 3 : 1), "AllEventFlags");
     BitReader bits(decoder.bytes, offset);
-    size_t rows = version6 ? kClipEvents.size() : kClipEventsOutsideVersion6;
+    size_t rows = fourBytes ? kClipEvents.size() : kClipEventsBeforeVersion6;
     for (size_t row = 0; row < rows; ++row) {
         uint32_t first = bits.index();
         uint32_t value = bits.readUnsigned(static_cast<int>(kClipEvents[row].bits));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "corpus.h"
 #include "decode_tag.h"
@@ -60,37 +62,38 @@ const std::vector<Item> kEmptyMatrixAt5{{1, "Matrix", 5, 5},        {2, "HasScal
                                         {2, "HasRotate = 0", 5, 5}, {2, "TranslateBits = 0", 5, 5},
                                         {2, "TranslateX = 0", 5, 5}, {2, "TranslateY = 0", 5, 5}};
 
-// A clip actions header after a flag byte and a depth, in a file of version 6: six zero
-// bytes, all 19 event rows.
-const std::vector<Item> kVersion6ClipActionsAt3{
+// A clip actions header after a flag byte and a depth, in a file of version 6 or later:
+// six zero bytes, four of them event flags, all 21 rows.
+const std::vector<Item> kFourByteClipActionsAt3{
     {1, "Clip Actions", 3, 3},
     {2, "Reserved", 3, 4},
     {2, "AllEventFlags", 5, 8},
-    {3, "Reserved(0)", 5, 6},
-    {3, "ClipEventKeyPress(0)", 6, 6},
-    {3, "ClipEventDragOut(0)", 6, 6},
-    {3, "ClipEventDragOver(0)", 6, 7},
-    {3, "ClipEventRollOut(0)", 7, 7},
-    {3, "ClipEventRollOver(0)", 7, 7},
-    {3, "ClipEventReleaseOutside(0)", 7, 7},
-    {3, "ClipEventRelease(0)", 7, 7},
-    {3, "ClipEventPress(0)", 7, 7},
-    {3, "ClipEventInitialize(0)", 7, 7},
-    {3, "ClipEventData(0)", 7, 7},
-    {3, "ClipEventKeyUp(0)", 7, 8},
-    {3, "ClipEventKeyDown(0)", 8, 8},
-    {3, "ClipEventMouseUp(0)", 8, 8},
-    {3, "ClipEventMouseDown(0)", 8, 8},
-    {3, "ClipEventMouseMove(0)", 8, 8},
-    {3, "ClipEventUnload(0)", 8, 8},
-    {3, "ClipEventEnterFrame(0)", 8, 8},
-    {3, "ClipEventLoad(0)", 8, 8},
+    {3, "ClipEventKeyUp(0)", 5, 5},
+    {3, "ClipEventKeyDown(0)", 5, 5},
+    {3, "ClipEventMouseUp(0)", 5, 5},
+    {3, "ClipEventMouseDown(0)", 5, 5},
+    {3, "ClipEventMouseMove(0)", 5, 5},
+    {3, "ClipEventUnload(0)", 5, 5},
+    {3, "ClipEventEnterFrame(0)", 5, 5},
+    {3, "ClipEventLoad(0)", 5, 5},
+    {3, "ClipEventDragOver(0)", 5, 6},
+    {3, "ClipEventRollOut(0)", 6, 6},
+    {3, "ClipEventRollOver(0)", 6, 6},
+    {3, "ClipEventReleaseOutside(0)", 6, 6},
+    {3, "ClipEventRelease(0)", 6, 6},
+    {3, "ClipEventPress(0)", 6, 6},
+    {3, "ClipEventInitialize(0)", 6, 6},
+    {3, "ClipEventData(0)", 6, 6},
+    {3, "Reserved(0)", 6, 7},
+    {3, "ClipEventConstruct(0)", 7, 7},
+    {3, "ClipEventKeyPress(0)", 7, 7},
+    {3, "ClipEventDragOut(0)", 7, 7},
+    {3, "Reserved(0)", 7, 8},
 };
 
-// Any other version reads the first 16 rows (29 bits, over four bytes), although
-// "AllEventFlags" covers two.
-std::vector<Item> otherVersionClipActionsAt3() {
-    std::vector<Item> items(kVersion6ClipActionsAt3.begin(), kVersion6ClipActionsAt3.begin() + 3 + 16);
+// Before version 6 the flags are two bytes: the first 16 rows.
+std::vector<Item> twoByteClipActionsAt3() {
+    std::vector<Item> items(kFourByteClipActionsAt3.begin(), kFourByteClipActionsAt3.begin() + 3 + 16);
     items[2].end = 6; // "AllEventFlags"
     return items;
 }
@@ -179,37 +182,65 @@ TEST(DisplayListTags, DecodeFieldByField) {
         {"clip actions header in a version 6 file",
          kPlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
-         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + kVersion6ClipActionsAt3,
+         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3,
          6},
         {"clip actions header in a version 5 file",
          kPlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
-         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + otherVersionClipActionsAt3(),
+         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + twoByteClipActionsAt3(),
          5},
         {"clip actions header in a version 7 file",
          kPlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
-         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + otherVersionClipActionsAt3(),
+         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3,
          7},
     };
     for (const TagCase& c : cases) expectDecodes(c);
 }
 
-// Each clip event shows its own bit: a pattern of alternating bits after the reserved
-// field tells a wrong order from the right one.
-TEST(DisplayListTags, ClipEventsReadTheirBitsInTableOrder) {
-    Bytes eventFlags = BitWriter().bits(0b10'0000'0000'0011, 14).bits(0b1010'1010'1010'1010'10, 18).bytes();
-    std::vector<Item> items =
-        decodeInFile(kPlaceObject2, join({{0x80, 0x01, 0x00, /* reserved */ 0x00, 0x00}, eventFlags}), 6);
-    std::vector<std::string> flags;
-    for (const Item& item : items)
-        if (item.depth == 3) flags.push_back(item.name);
-    EXPECT_EQ(flags, (std::vector<std::string>{
-                         "Reserved(8195)", "ClipEventKeyPress(1)", "ClipEventDragOut(0)", "ClipEventDragOver(1)",
-                         "ClipEventRollOut(0)", "ClipEventRollOver(1)", "ClipEventReleaseOutside(0)",
-                         "ClipEventRelease(1)", "ClipEventPress(0)", "ClipEventInitialize(1)", "ClipEventData(0)",
-                         "ClipEventKeyUp(1)", "ClipEventKeyDown(0)", "ClipEventMouseUp(1)", "ClipEventMouseDown(0)",
-                         "ClipEventMouseMove(1)", "ClipEventUnload(0)", "ClipEventEnterFrame(1)", "ClipEventLoad(0)"}));
+// Each clip event shows its own bit, each byte read from its most significant bit
+// down; files before version 6 have two bytes of flags.
+TEST(DisplayListTags, ClipEventsReadTheirBitsInTheFormatsOrder) {
+    struct EventCase {
+        const char* name;
+        uint8_t version;
+        Bytes flags;
+        std::vector<std::string> items;
+    };
+    const EventCase cases[] = {
+        {"Unload, EnterFrame and Load",
+         6,
+         {0x07, 0x00, 0x00, 0x00},
+         {"ClipEventKeyUp(0)", "ClipEventKeyDown(0)", "ClipEventMouseUp(0)", "ClipEventMouseDown(0)",
+          "ClipEventMouseMove(0)", "ClipEventUnload(1)", "ClipEventEnterFrame(1)", "ClipEventLoad(1)",
+          "ClipEventDragOver(0)", "ClipEventRollOut(0)", "ClipEventRollOver(0)", "ClipEventReleaseOutside(0)",
+          "ClipEventRelease(0)", "ClipEventPress(0)", "ClipEventInitialize(0)", "ClipEventData(0)", "Reserved(0)",
+          "ClipEventConstruct(0)", "ClipEventKeyPress(0)", "ClipEventDragOut(0)", "Reserved(0)"}},
+        {"a pattern in every byte",
+         8,
+         {0xA5, 0x3C, 0x0D, 0x81},
+         {"ClipEventKeyUp(1)", "ClipEventKeyDown(0)", "ClipEventMouseUp(1)", "ClipEventMouseDown(0)",
+          "ClipEventMouseMove(0)", "ClipEventUnload(1)", "ClipEventEnterFrame(0)", "ClipEventLoad(1)",
+          "ClipEventDragOver(0)", "ClipEventRollOut(0)", "ClipEventRollOver(1)", "ClipEventReleaseOutside(1)",
+          "ClipEventRelease(1)", "ClipEventPress(1)", "ClipEventInitialize(0)", "ClipEventData(0)", "Reserved(1)",
+          "ClipEventConstruct(1)", "ClipEventKeyPress(0)", "ClipEventDragOut(1)", "Reserved(129)"}},
+        {"two bytes before version 6",
+         5,
+         {0xA5, 0x3C, 0xFF, 0xFF},
+         {"ClipEventKeyUp(1)", "ClipEventKeyDown(0)", "ClipEventMouseUp(1)", "ClipEventMouseDown(0)",
+          "ClipEventMouseMove(0)", "ClipEventUnload(1)", "ClipEventEnterFrame(0)", "ClipEventLoad(1)",
+          "ClipEventDragOver(0)", "ClipEventRollOut(0)", "ClipEventRollOver(1)", "ClipEventReleaseOutside(1)",
+          "ClipEventRelease(1)", "ClipEventPress(1)", "ClipEventInitialize(0)", "ClipEventData(0)"}},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Item> items =
+            decodeInFile(kPlaceObject2, join({{0x80, 0x01, 0x00, /* reserved */ 0x00, 0x00}, c.flags}), c.version);
+        std::vector<std::string> flags;
+        for (const Item& item : items)
+            if (item.depth == 3) flags.push_back(item.name);
+        EXPECT_EQ(flags, c.items);
+    }
 }
 
 // Strings and fields cut off by the end of the file: bytes past the end read as zeros,
@@ -258,7 +289,7 @@ TEST(DisplayListTags, AFailedAddItemLeavesAPrefixOfTheTree) {
     uint32_t count = static_cast<uint32_t>(file.size()) - kAt;
     RecordingEngine full(file);
     std::vector<Item> expected = full.tree(openTag(full, kPlaceObject2, kAt, count));
-    ASSERT_EQ(expected.size(), 45u);
+    ASSERT_EQ(expected.size(), 47u);
     for (size_t limit = 0; limit <= expected.size(); ++limit) {
         SCOPED_TRACE(limit);
         RecordingEngine engine(file);
@@ -316,6 +347,54 @@ TEST(DisplayListTagsInTheCorpus, EveryPlaceObject2WithoutClipActionsEndsWithItsT
     }
     EXPECT_GT(checked, 1000u);
     EXPECT_GT(withColorTransform, 200u);
+}
+
+// Movies of a player's test suite whose clip events are known from their purpose: the
+// flags that are set, at the offset of their "AllEventFlags".
+TEST(DisplayListTagsInTheCorpus, ClipEventFlagsOfMoviesWhoseEventsAreKnown) {
+    struct KnownEvents {
+        const char* movie;
+        uint32_t allEventFlags;
+        std::set<std::string> set;
+    };
+    const std::string ming = "/from_gnash/misc-ming.all/";
+    const KnownEvents known[] = {
+        {"reverse_execute_PlaceObject2_test2/test.swf", 10918, {"ClipEventUnload(1)", "ClipEventLoad(1)"}},
+        {"action_order/action_execution_order_test11/test.swf", 11171,
+         {"ClipEventUnload(1)", "ClipEventEnterFrame(1)", "ClipEventLoad(1)"}},
+        {"action_order/action_execution_order_test5/test.swf", 10599,
+         {"ClipEventUnload(1)", "ClipEventEnterFrame(1)", "ClipEventLoad(1)", "ClipEventInitialize(1)"}},
+        {"init_action/InitActionTest/test.swf", 10992,
+         {"ClipEventLoad(1)", "ClipEventInitialize(1)", "ClipEventConstruct(1)"}},
+        {"loop/loop_test5/test.swf", 10883, {"ClipEventConstruct(1)"}},
+        {"loading/loadMovieTest/test.swf", 92684, {"ClipEventPress(1)"}},
+    };
+    std::map<std::string, std::vector<Item>> headers; // movie and offset -> the flag items
+    for (const CorpusTag& tag : corpusTags({kPlaceObject2})) {
+        if (tag.length == 0 || !(tag.file->bytes[tag.dataStart] & 0x80)) continue;
+        RecordingEngine engine(tag.file->bytes);
+        std::vector<Item> items = engine.tree(openTag(engine, tag.code, tag.dataStart, tag.length));
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].name != "AllEventFlags") continue;
+            uint32_t lastByte = items[i].start + (tag.file->bytes[3] >= 6 ? 3 : 1);
+            EXPECT_EQ(items[i].end, lastByte) << tag.file->path;
+            std::vector<Item>& flags = headers[tag.file->path + " @" + std::to_string(items[i].start)];
+            for (size_t j = i + 1; j < items.size() && items[j].depth > items[i].depth; ++j) flags.push_back(items[j]);
+            EXPECT_EQ(flags.back().end, lastByte) << tag.file->path;
+        }
+    }
+    for (const KnownEvents& k : known) {
+        std::string key;
+        for (const auto& header : headers)
+            if (header.first.find(ming + k.movie + " @" + std::to_string(k.allEventFlags)) != std::string::npos)
+                key = header.first;
+        SCOPED_TRACE(key.empty() ? k.movie : key);
+        ASSERT_FALSE(key.empty());
+        std::set<std::string> set;
+        for (const Item& flag : headers[key])
+            if (flag.name.find("(0)") == std::string::npos) set.insert(flag.name);
+        EXPECT_EQ(set, k.set);
+    }
 }
 
 } // namespace
