@@ -12,6 +12,7 @@ namespace {
 using FillKindDecoder = uint32_t (*)(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
 
 uint32_t readGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
+uint32_t readFocalGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
 uint32_t readBitmapFill(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
 
 struct FillStyleTypeEntry {
@@ -26,6 +27,10 @@ const FillStyleTypeEntry kFillStyleTypes[] = {
     {0x12, "radial gradient fill", readGradient},
     {0x40, "tiled bitmap fill", readBitmapFill},
     {0x41, "clipped bitmap fill", readBitmapFill},
+    // SWF 8 and later, in all three shape tags.
+    {0x13, "focal radial gradient fill", readFocalGradient},
+    {0x42, "non-smoothed tiled bitmap fill", readBitmapFill},
+    {0x43, "non-smoothed clipped bitmap fill", readBitmapFill},
 };
 
 // The five bits after a record's type bit. In an edge the top one tells straight from
@@ -121,6 +126,13 @@ uint32_t readGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, i
         record.close(at - 1);
     }
     return at;
+}
+
+// A focal gradient ends with its focal point, a signed 8.8 number of two bytes.
+uint32_t readFocalGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version) {
+    uint32_t at = readGradient(decoder, fillStyle, offset, version);
+    decoder.out.add(fillStyle, at, at + 1, "FocalPoint");
+    return at + 2;
 }
 
 uint32_t readBitmapFill(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int) {

@@ -118,6 +118,37 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "Number of line index bits (0)", 20, 20},
                   {1, "EndShapeRecord", 21, 21}}}),
          21},
+        {"focal gradient and non-smoothed bitmap fills of SWF 8",
+         kDefineShape3,
+         {0x01, 0x00, 0x00,
+          0x02,                                 // two fills
+          0x13, 0x00, 0x01,                     // focal radial gradient, matrix, one record
+          0x00, 0xFF, 0x00, 0x00, 0xFF,         // ratio and RGBA
+          0x00, 0xFE,                           // focal point
+          0x42, 0x07, 0x00, 0x00,               // non-smoothed tiled bitmap 7, matrix
+          0x00, 0x00, 0x00},                    // no lines, index bit counts, end record
+         concat({{{1, "ShapeID", 0, 1}},
+                 emptyRectangle(1, 2),
+                 {{1, "FillStyles", 3, 17},
+                  {2, "FillStyleCount", 3, 3},
+                  {2, "FillStyle", 4, 13},
+                  {3, "FillStyleType (focal radial gradient fill)", 4, 4}},
+                 emptyMatrix(3, 5),
+                 {{3, "NumGradients", 6, 6},
+                  {3, "GradRecord", 7, 11},
+                  {4, "Ratio", 7, 7},
+                  {4, "RGBA", 8, 11},
+                  {3, "FocalPoint", 12, 13},
+                  {2, "FillStyle", 14, 17},
+                  {3, "FillStyleType (non-smoothed tiled bitmap fill)", 14, 14},
+                  {3, "BitmapID", 15, 16}},
+                 emptyMatrix(3, 17),
+                 {{1, "LineStyles", 18, 18},
+                  {2, "LineStyleCount", 18, 18},
+                  {1, "Number of fill index bits (0)", 19, 19},
+                  {1, "Number of line index bits (0)", 19, 19},
+                  {1, "EndShapeRecord", 20, 20}}}),
+         20},
         {"style counts of 16 bits after the byte 0xFF",
          kDefineShape,
          {0x01, 0x00, 0x00,
@@ -315,6 +346,9 @@ TEST(DefineShape, EachFillStyleTypeNamesItsRowAndReadsItsKind) {
         {0x12, {0x00, 0x00}, "FillStyleType (radial gradient fill)"},
         {0x40, {0x01, 0x00, 0x00}, "FillStyleType (tiled bitmap fill)"}, // bitmap id, matrix
         {0x41, {0x01, 0x00, 0x00}, "FillStyleType (clipped bitmap fill)"},
+        {0x13, {0x00, 0x00, 0x00, 0x01}, "FillStyleType (focal radial gradient fill)"}, // and a focal point
+        {0x42, {0x01, 0x00, 0x00}, "FillStyleType (non-smoothed tiled bitmap fill)"},
+        {0x43, {0x01, 0x00, 0x00}, "FillStyleType (non-smoothed clipped bitmap fill)"},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -447,41 +481,28 @@ TEST(DefineShape, AFailedItemEndsTheDecodeWithoutOrphans) {
     }
 }
 
-// The first "FillStyle" whose type byte has no row: it has no "FillStyleType" child.
-const Item* firstFillStyleWithoutRow(const std::vector<Item>& items) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].name == "FillStyle" && (i + 1 == items.size() || items[i + 1].depth <= items[i].depth))
-            return &items[i];
-    return nullptr;
-}
-
 // Every shape of the corpus opens, keeps its items inside its data and has its end
-// record in its last byte, except where the file is not what the tag table can read.
+// record in its last byte, except for the one shape whose writer put RGBA colours into
+// a DefineShape2.
 TEST(DefineShape, CorpusShapesEndWithTheirEndRecordInTheirLastByte) {
-    // Fill style types of SWF 8 and later (focal gradients, bitmaps without smoothing)
-    // have no row; the rest of such a shape is read on from the type byte, as meant.
-    const std::set<uint8_t> laterFillTypes{0x13, 0x42, 0x43};
     std::vector<CorpusTag> tags = corpusTagsWithData({kDefineShape, kDefineShape2, kDefineShape3});
     size_t checked = 0;
     for (const CorpusTag& tag : tags) {
         SCOPED_TRACE(where(tag));
-        uint32_t last = tag.dataStart + tag.length - 1;
-        Opened shape = openCorpusTag(tag);
-        if (const Item* fill = firstFillStyleWithoutRow(shape.items)) {
-            EXPECT_EQ(laterFillTypes.count(tag.file->bytes[fill->start]), 1u) << *fill;
+        if (tag.file->path.find("/freehep/fh_shapes_v7_550x400.swf") != std::string::npos && tag.dataStart == 68) {
+            EXPECT_EQ(openData(kDefineShape3, tag.file->bytes, tag.dataStart, tag.length).next,
+                      tag.dataStart + tag.length - 1);
             continue;
         }
-        // Some writers put RGBA colours into DefineShape2; such a tag reads as a
-        // DefineShape3 and not as what its code says.
-        if (tag.code == kDefineShape2 &&
-            openData(kDefineShape3, tag.file->bytes, tag.dataStart, tag.length).next == last)
-            continue;
+        uint32_t last = tag.dataStart + tag.length - 1;
+        Opened shape = openCorpusTag(tag);
         ++checked;
         EXPECT_EQ(shape.next, last);
         EXPECT_EQ(itemsNamed(shape.items, "EndShapeRecord"), (std::vector<Item>{{1, "EndShapeRecord", last, last}}));
         expectItemsInsideTheData(tag, shape.items);
     }
-    EXPECT_GT(checked, tags.size() * 3 / 4) << "of " << tags.size();
+    EXPECT_EQ(checked + 1, tags.size()); // the writer's fault is found and set apart
+    EXPECT_GT(checked, 90u);
 }
 
 } // namespace
