@@ -51,7 +51,8 @@ Bytes plainRecordBytes(uint8_t flags) { return {flags, 0x02, 0x00, 0x01, 0x00, 0
 const Bytes kHeader{0x01, 0x00, 0x00, 0x00, 0x00}; // id 1, not a menu, no actions
 
 TEST(DefineButton2, DecodesRecordsUpToTheEndFlag) {
-    // A record with a translation and a colour transform with 8-bit multiply terms.
+    // A record with a translation and a colour transform with 8-bit multiply terms, all
+    // with their top bit set: negative.
     Bytes translated{0x08, 0x03, 0x00, 0x02, 0x00, // hit test only, character 3, depth 2
                      0x0A, 0x3E, 0x80};            // matrix: translate 5 bits, 3 and -3
     Bytes transform = BitWriter().bits(0, 1).bits(1, 1).bits(8, 4).bits(0x80, 8).bits(0x81, 8).bits(0x82, 8).bits(0xFF, 8)
@@ -92,10 +93,10 @@ TEST(DefineButton2, DecodesRecordsUpToTheEndFlag) {
                   {3, "HasAddTerms(0)", 13, 13},
                   {3, "HasMultTerms(1)", 13, 13},
                   {3, "Bits in each value field(8)", 13, 13},
-                  {3, "RedMultTerm(128)", 14, 14},
-                  {3, "GreenMultTerm(129)", 15, 15},
-                  {3, "BlueMultTerm(130)", 16, 16},
-                  {3, "AlphaMultTerm(255)", 17, 17},
+                  {3, "RedMultTerm(-128)", 14, 14},
+                  {3, "GreenMultTerm(-127)", 15, 15},
+                  {3, "BlueMultTerm(-126)", 16, 16},
+                  {3, "AlphaMultTerm(-1)", 17, 17},
                   {1, "CharacterEndFlag", 18, 18}}}),
          19},
     };
@@ -168,6 +169,15 @@ TEST(DefineButton2, EveryCorpusButtonEndsItsRecordsWhereItsActionsBegin) {
         }
     }
     EXPECT_GT(withActions, 0u);
+}
+
+// A darkening state of a FreeHEP button: its colour transform adds -20 to red.
+TEST(DefineButton2, ACorpusButtonDarkensWithNegativeAddTerms) {
+    std::vector<Item> found;
+    for (const CorpusTag& tag : corpusTagsWithData({kDefineButton2}))
+        if (tag.file->path.find("/freehep/fh_buttons_v3.swf") != std::string::npos && tag.dataStart == 2242)
+            found = itemsNamed(openCorpusTag(tag).items, "RedAddTerm(-20)");
+    EXPECT_EQ(found, (std::vector<Item>{{3, "RedAddTerm(-20)", 2274, 2274}}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // its clip actions header, RemoveObject2, FrameLabel and ExportAssets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -394,6 +395,36 @@ TEST(DisplayListTagsInTheCorpus, ClipEventFlagsOfMoviesWhoseEventsAreKnown) {
         for (const Item& flag : headers[key])
             if (flag.name.find("(0)") == std::string::npos) set.insert(flag.name);
         EXPECT_EQ(set, k.set);
+    }
+}
+
+// Fields of PlaceObject2 tags in real movies, read with the values the format defines:
+// a mirrored clip, and a colour transform with alpha whose ratio follows it.
+TEST(DisplayListTagsInTheCorpus, PlacementsShowTheFormatsValues) {
+    struct Placement {
+        const char* movie;
+        uint32_t dataStart;
+        std::vector<Item> expected; // among the tag's items
+    };
+    const Placement placements[] = {
+        {"/freehep/fh_shapes_v7_550x400.swf", 496, {{2, "ScaleX = -65536", 501, 503}}},
+        {"/ruffle/web/packages/demo/public/logo-anim.fws.swf",
+         0x7585,
+         {{1, "ColorTransformWithAlpha", 30103, 30103},
+          {2, "AlphaMultTerm(256)", 30108, 30108},
+          {2, "AlphaAddTerm(0)", 30113, 30113},
+          {1, "Ratio", 30114, 30115}}},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.movie);
+        std::vector<Item> items;
+        for (const CorpusTag& tag : corpusTags({kPlaceObject2})) {
+            if (tag.file->path.find(p.movie) == std::string::npos || tag.dataStart != p.dataStart) continue;
+            RecordingEngine engine(tag.file->bytes);
+            items = engine.tree(openTag(engine, tag.code, tag.dataStart, tag.length));
+        }
+        for (const Item& item : p.expected)
+            EXPECT_NE(std::find(items.begin(), items.end(), item), items.end()) << item;
     }
 }
 
