@@ -99,7 +99,7 @@ uint32_t walkTags(Decoder& decoder, ItemHandle wholeFile, uint32_t headerEnd) {
 void decodeNestedData(Decoder& decoder, ItemHandle data, const TagHeader& tag) {
     const TagTableEntry* row = lookupTag(tag.code);
     if (!row || !data) return;
-    if (row->handler == decodeDefineSprite && decoder.spriteDepth >= kMaxSpriteDepth) return;
+    if (row->code == tag::DefineSprite && decoder.spriteDepth >= kMaxSpriteDepth) return;
     ++decoder.spriteDepth;
     row->handler(decoder, data, tag.dataStart, tag.next - tag.dataStart);
     --decoder.spriteDepth;

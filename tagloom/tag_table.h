@@ -8,8 +8,72 @@
 
 namespace tagloom {
 
+// The tag codes the tag table has rows for, named as the SWF format names them.
+namespace tag {
+enum Code : uint32_t {
+    End = 0,
+    ShowFrame = 1,
+    DefineShape = 2,
+    FreeCharacter = 3,
+    PlaceObject = 4,
+    RemoveObject = 5,
+    DefineBits = 6,
+    DefineButton = 7,
+    JPEGTables = 8,
+    SetBackgroundColor = 9,
+    DefineFont = 10,
+    DefineText = 11,
+    DoAction = 12,
+    DefineFontInfo = 13,
+    DefineSound = 14,
+    StartSound = 15,
+    DefineButtonSound = 17,
+    SoundStreamHead = 18,
+    SoundStreamBlock = 19,
+    DefineBitsLossless = 20,
+    DefineBitsJPEG2 = 21,
+    DefineShape2 = 22,
+    DefineButtonCxform = 23,
+    Protect = 24,
+    PathsArePostScript = 25,
+    PlaceObject2 = 26,
+    RemoveObject2 = 28,
+    SyncFrame = 29,
+    FreeAll = 31,
+    DefineShape3 = 32,
+    DefineText2 = 33,
+    DefineButton2 = 34,
+    DefineBitsJPEG3 = 35,
+    DefineBitsLossless2 = 36,
+    DefineEditText = 37,
+    DefineVideo = 38,
+    DefineSprite = 39,
+    NameCharacter = 40,
+    SerialNumber = 41,
+    DefineTextFormat = 42,
+    FrameLabel = 43,
+    SoundStreamHead2 = 45,
+    DefineMorphShape = 46,
+    FrameTag = 47,
+    DefineFont2 = 48,
+    GenCommand = 49,
+    DefineCommandObj = 50,
+    CharacterSet = 51,
+    FontRef = 52,
+    ExportAssets = 56,
+    ImportAssets = 57,
+    EnableDebugger = 58,
+    DoInitAction = 59,
+    DefineVideoStream = 60,
+    VideoFrame = 61,
+    DefineFontInfo2 = 62,
+    EnableDebugger2 = 64,
+    DefineBitsPtr = 1023,
+};
+} // namespace tag
+
 struct TagTableEntry {
-    uint32_t code;
+    tag::Code code;
     TagDataHandler handler;
     const char* name;
 };

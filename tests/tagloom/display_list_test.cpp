@@ -12,17 +12,9 @@
 #include "tag_table.h"
 
 using namespace testing_support;
+namespace tag = tagloom::tag;
 
 namespace {
-
-enum TagCode : uint32_t {
-    kRemoveObject = 5,
-    kSetBackgroundColor = 9,
-    kPlaceObject2 = 26,
-    kRemoveObject2 = 28,
-    kFrameLabel = 43,
-    kExportAssets = 56,
-};
 
 constexpr uint32_t kAt = 8; // the tag data follows an 8-byte file header
 
@@ -106,25 +98,25 @@ void expectDecodes(const TagCase& c) {
 
 TEST(DisplayListTags, DecodeFieldByField) {
     const TagCase cases[] = {
-        {"RemoveObject", kRemoveObject, {0x01, 0x00, 0x02, 0x00}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}},
-        {"RemoveObject shorter than its layout", kRemoveObject, {0x01}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}},
+        {"RemoveObject", tag::RemoveObject, {0x01, 0x00, 0x02, 0x00}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}},
+        {"RemoveObject shorter than its layout", tag::RemoveObject, {0x01}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}},
         {"SetBackgroundColor",
-         kSetBackgroundColor,
+         tag::SetBackgroundColor,
          {0x10, 0x20, 0x30},
          {{1, "Red", 0, 0}, {1, "Green", 1, 1}, {1, "Blue", 2, 2}}},
-        {"RemoveObject2", kRemoveObject2, {0x01, 0x00}, {{1, "Depth", 0, 1}}},
-        {"FrameLabel covers the whole data", kFrameLabel, {'f', 'r', 'a', 'm', 'e', 0x00}, {{1, "FrameLabel", 0, 5}}},
+        {"RemoveObject2", tag::RemoveObject2, {0x01, 0x00}, {{1, "Depth", 0, 1}}},
+        {"FrameLabel covers the whole data", tag::FrameLabel, {'f', 'r', 'a', 'm', 'e', 0x00}, {{1, "FrameLabel", 0, 5}}},
         {"ExportAssets pairs, counted by the data length",
-         kExportAssets,
+         tag::ExportAssets,
          {0x02, 0x00, /* id */ 0x01, 0x00, 'a', 0x00, /* id */ 0x02, 0x00, 'b', 'c', 0x00},
          {{1, "Number of assets to export", 0, 1},
           {1, "Character ID to export (0)", 2, 3},
           {1, "Identifier for exported character", 4, 5},
           {1, "Character ID to export (1)", 6, 7},
           {1, "Identifier for exported character", 8, 10}}},
-        {"ExportAssets with a count only", kExportAssets, {0x05, 0x00}, {{1, "Number of assets to export", 0, 1}}},
+        {"ExportAssets with a count only", tag::ExportAssets, {0x05, 0x00}, {{1, "Number of assets to export", 0, 1}}},
         {"PlaceObject2 with a character and a matrix",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x06, /* depth */ 0x01, 0x00, /* character */ 0x02, 0x00, /* matrix */ 0x00},
          std::vector<Item>{{1, "PlaceFlagHasClipActions(0)", 0, 0},
                            {1, "PlaceFlagHasClipDepth(0)", 0, 0},
@@ -137,13 +129,13 @@ TEST(DisplayListTags, DecodeFieldByField) {
                            {1, "Depth", 1, 2},
                            {1, "CharacterId", 3, 4}} +
              kEmptyMatrixAt5},
-        {"PlaceObject2 moving a depth only", kPlaceObject2, {0x01, 0x01, 0x00}, placeFlags(0x01) + std::vector<Item>{{1, "Depth", 1, 2}}},
+        {"PlaceObject2 moving a depth only", tag::PlaceObject2, {0x01, 0x01, 0x00}, placeFlags(0x01) + std::vector<Item>{{1, "Depth", 1, 2}}},
         {"PlaceObject2 with an empty name",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x22, 0x01, 0x00, 0x02, 0x00, 0x00},
          placeFlags(0x22) + std::vector<Item>{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}, {1, "Name", 5, 5}}},
         {"PlaceObject2 with a colour transform before the ratio",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x18, 0x01, 0x00, /* colour transform */ 0x00, /* ratio */ 0x07, 0x00},
          placeFlags(0x18) + std::vector<Item>{{1, "Depth", 1, 2},
                                               {1, "ColorTransformWithAlpha", 3, 3},
@@ -152,7 +144,7 @@ TEST(DisplayListTags, DecodeFieldByField) {
                                               {2, "Bits in each value field(0)", 3, 3},
                                               {1, "Ratio", 4, 5}}},
         {"PlaceObject2's colour transform carries alpha: the ratio and name follow its fourth term",
-         kPlaceObject2,
+         tag::PlaceObject2,
          join({{0x38, 0x01, 0x00},
                BitWriter().bits(1, 1).bits(0, 1).bits(8, 4).signedBits(10, 8).signedBits(20, 8).signedBits(30, 8)
                    .signedBits(-128, 8).bytes(),
@@ -169,7 +161,7 @@ TEST(DisplayListTags, DecodeFieldByField) {
                                               {1, "Ratio", 8, 9},
                                               {1, "Name", 10, 11}}},
         {"PlaceObject2 fields in their fixed order",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x7E, 0x01, 0x00, /* character */ 0x02, 0x00, /* matrix */ 0x00, /* colour transform */ 0x00,
           /* ratio */ 0x03, 0x00, /* name */ 'n', 0x00, /* clip depth */ 0x04, 0x00},
          placeFlags(0x7E) + std::vector<Item>{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}} + kEmptyMatrixAt5 +
@@ -181,17 +173,17 @@ TEST(DisplayListTags, DecodeFieldByField) {
                                {1, "Name", 9, 10},
                                {1, "Clip depth", 11, 12}}},
         {"clip actions header in a version 6 file",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
          placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3,
          6},
         {"clip actions header in a version 5 file",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
          placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + twoByteClipActionsAt3(),
          5},
         {"clip actions header in a version 7 file",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
          placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3,
          7},
@@ -236,7 +228,7 @@ TEST(DisplayListTags, ClipEventsReadTheirBitsInTheFormatsOrder) {
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Item> items =
-            decodeInFile(kPlaceObject2, join({{0x80, 0x01, 0x00, /* reserved */ 0x00, 0x00}, c.flags}), c.version);
+            decodeInFile(tag::PlaceObject2, join({{0x80, 0x01, 0x00, /* reserved */ 0x00, 0x00}, c.flags}), c.version);
         std::vector<std::string> flags;
         for (const Item& item : items)
             if (item.depth == 3) flags.push_back(item.name);
@@ -249,22 +241,22 @@ TEST(DisplayListTags, ClipEventsReadTheirBitsInTheFormatsOrder) {
 TEST(DisplayListTags, DataCutOffByTheEndOfTheFile) {
     const TagCase cases[] = {
         {"an exported identifier without its zero",
-         kExportAssets,
+         tag::ExportAssets,
          {0x01, 0x00, 0x01, 0x00, 'a', 'b'},
          {{1, "Number of assets to export", 0, 1},
           {1, "Character ID to export (0)", 2, 3},
           {1, "Identifier for exported character", 4, 6}}},
         {"an exported pair cut after its id",
-         kExportAssets,
+         tag::ExportAssets,
          {0x01, 0x00, 0x01},
          {{1, "Number of assets to export", 0, 1},
           {1, "Character ID to export (0)", 2, 3},
           {1, "Identifier for exported character", 4, 4}}},
         {"a PlaceObject2 name without its zero, then the fields it announces",
-         kPlaceObject2,
+         tag::PlaceObject2,
          {0x60, 0x01, 0x00, 'n', 'a'},
          placeFlags(0x60) + std::vector<Item>{{1, "Depth", 1, 2}, {1, "Name", 3, 5}, {1, "Clip depth", 6, 7}}},
-        {"a PlaceObject2 flag byte alone", kPlaceObject2, {0x04},
+        {"a PlaceObject2 flag byte alone", tag::PlaceObject2, {0x04},
          placeFlags(0x04) + std::vector<Item>{{1, "Depth", 1, 2}} +
              std::vector<Item>{{1, "Matrix", 3, 3}, {2, "HasScale = 0", 3, 3}, {2, "HasRotate = 0", 3, 3},
                                {2, "TranslateBits = 0", 3, 3}, {2, "TranslateX = 0", 3, 3},
@@ -275,7 +267,7 @@ TEST(DisplayListTags, DataCutOffByTheEndOfTheFile) {
 
 TEST(DisplayListTags, ExportedPairsStopAtTheEndOfTheFileWhateverTheDeclaredCount) {
     RecordingEngine engine(Bytes(64, 0x41)); // no zero anywhere
-    std::vector<Item> items = engine.tree(openTag(engine, kExportAssets, 10, 0xFFFF0000u));
+    std::vector<Item> items = engine.tree(openTag(engine, tag::ExportAssets, 10, 0xFFFF0000u));
     EXPECT_EQ(items, (std::vector<Item>{{1, "Number of assets to export", 10, 11},
                                         {1, "Character ID to export (0)", 12, 13},
                                         {1, "Identifier for exported character", 14, 64}}));
@@ -289,12 +281,12 @@ TEST(DisplayListTags, AFailedAddItemLeavesAPrefixOfTheTree) {
                        Bytes(6, 0)});
     uint32_t count = static_cast<uint32_t>(file.size()) - kAt;
     RecordingEngine full(file);
-    std::vector<Item> expected = full.tree(openTag(full, kPlaceObject2, kAt, count));
+    std::vector<Item> expected = full.tree(openTag(full, tag::PlaceObject2, kAt, count));
     ASSERT_EQ(expected.size(), 47u);
     for (size_t limit = 0; limit <= expected.size(); ++limit) {
         SCOPED_TRACE(limit);
         RecordingEngine engine(file);
-        ItemHandle parent = engine.addTagData(kAt, kAt + count - 1, kPlaceObject2);
+        ItemHandle parent = engine.addTagData(kAt, kAt + count - 1, tag::PlaceObject2);
         engine.failAfter(limit);
         tagloom::Decoder decoder(&engine, 1000);
         tagloom::decodePlaceObject2(decoder, parent, kAt, count);
@@ -308,7 +300,7 @@ TEST(DisplayListTagsInTheCorpus, FieldsStayInsideTheTagData) {
     std::map<uint32_t, int> opened;
     std::map<const CorpusFile*, RecordingEngine> engines;
     for (const CorpusTag& tag :
-         corpusTags({kRemoveObject, kSetBackgroundColor, kPlaceObject2, kRemoveObject2, kFrameLabel, kExportAssets})) {
+         corpusTags({tag::RemoveObject, tag::SetBackgroundColor, tag::PlaceObject2, tag::RemoveObject2, tag::FrameLabel, tag::ExportAssets})) {
         SCOPED_TRACE(tag.file->path + " @" + std::to_string(tag.offset));
         RecordingEngine& engine = engines.try_emplace(tag.file, tag.file->bytes).first->second;
         std::vector<Item> items = engine.tree(openTag(engine, tag.code, tag.dataStart, tag.length));
@@ -318,29 +310,29 @@ TEST(DisplayListTagsInTheCorpus, FieldsStayInsideTheTagData) {
             EXPECT_GE(item.start, tag.dataStart) << item.name;
             EXPECT_LT(item.end, dataEnd) << item.name;
         }
-        if (tag.code == kFrameLabel || tag.code == kExportAssets) {
+        if (tag.code == tag::FrameLabel || tag.code == tag::ExportAssets) {
             EXPECT_EQ(items.back().end + uint64_t{1}, dataEnd);
         }
         ++opened[tag.code];
     }
-    EXPECT_GT(opened[kPlaceObject2], 1000);
-    EXPECT_GT(opened[kRemoveObject], 0);
-    EXPECT_GT(opened[kSetBackgroundColor], 100);
-    EXPECT_GT(opened[kRemoveObject2], 10);
-    EXPECT_GT(opened[kFrameLabel], 10);
-    EXPECT_GT(opened[kExportAssets], 10);
+    EXPECT_GT(opened[tag::PlaceObject2], 1000);
+    EXPECT_GT(opened[tag::RemoveObject], 0);
+    EXPECT_GT(opened[tag::SetBackgroundColor], 100);
+    EXPECT_GT(opened[tag::RemoveObject2], 10);
+    EXPECT_GT(opened[tag::FrameLabel], 10);
+    EXPECT_GT(opened[tag::ExportAssets], 10);
 }
 
 // With the colour transform read with its alpha terms, the fields after it are read
 // from their own bytes, and a PlaceObject2 without clip actions ends with its tag.
 TEST(DisplayListTagsInTheCorpus, EveryPlaceObject2WithoutClipActionsEndsWithItsTag) {
     size_t checked = 0, withColorTransform = 0;
-    for (const CorpusTag& tag : corpusTags({kPlaceObject2})) {
+    for (const CorpusTag& tag : corpusTags({tag::PlaceObject2})) {
         uint8_t flags = tag.length ? tag.file->bytes[tag.dataStart] : 0;
         if (tag.length == 0 || flags & 0x80) continue;
         SCOPED_TRACE(tag.file->path + " @" + std::to_string(tag.offset));
         RecordingEngine engine(tag.file->bytes);
-        ItemHandle data = engine.addTagData(tag.dataStart, tag.dataStart + tag.length - 1, kPlaceObject2);
+        ItemHandle data = engine.addTagData(tag.dataStart, tag.dataStart + tag.length - 1, tag::PlaceObject2);
         tagloom::Decoder decoder(&engine, tagloom::itemBudget(tag.length));
         EXPECT_EQ(tagloom::decodePlaceObject2(decoder, data, tag.dataStart, tag.length), tag.dataStart + tag.length);
         ++checked;
@@ -371,7 +363,7 @@ TEST(DisplayListTagsInTheCorpus, ClipEventFlagsOfMoviesWhoseEventsAreKnown) {
         {"loading/loadMovieTest/test.swf", 92684, {"ClipEventPress(1)"}},
     };
     std::map<std::string, std::vector<Item>> headers; // movie and offset -> the flag items
-    for (const CorpusTag& tag : corpusTags({kPlaceObject2})) {
+    for (const CorpusTag& tag : corpusTags({tag::PlaceObject2})) {
         if (tag.length == 0 || !(tag.file->bytes[tag.dataStart] & 0x80)) continue;
         RecordingEngine engine(tag.file->bytes);
         std::vector<Item> items = engine.tree(openTag(engine, tag.code, tag.dataStart, tag.length));
@@ -418,7 +410,7 @@ TEST(DisplayListTagsInTheCorpus, PlacementsShowTheFormatsValues) {
     for (const Placement& p : placements) {
         SCOPED_TRACE(p.movie);
         std::vector<Item> items;
-        for (const CorpusTag& tag : corpusTags({kPlaceObject2})) {
+        for (const CorpusTag& tag : corpusTags({tag::PlaceObject2})) {
             if (tag.file->path.find(p.movie) == std::string::npos || tag.dataStart != p.dataStart) continue;
             RecordingEngine engine(tag.file->bytes);
             items = engine.tree(openTag(engine, tag.code, tag.dataStart, tag.length));
