@@ -11,17 +11,17 @@
 namespace tagloom {
 namespace {
 
-uint32_t decodeFrameIndex(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeUrl(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeWaitForFrame(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodePush(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeConstantPool(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeBranch(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeFunction(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeFrameIndex(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeUrl(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeWaitForFrame(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodePush(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeConstantPool(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeBranch(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeFunction(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
 
 struct ActionTableEntry {
     uint32_t code;
-    TagDataHandler decoder; // splits the record's data; doNothing for most actions
+    TagDataHandler splitData; // splits the record's data; doNothing for most actions
     const char* name;
 };
 
@@ -160,88 +160,88 @@ const PushType& lookupPushType(uint8_t type) {
 // there, so that item ends cannot wrap round to the start of the buffer.
 uint32_t clampOffset(uint64_t offset) { return static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX)); }
 
-bool moreToRead(const Decoder& decoder, uint64_t offset, uint64_t end) {
-    return offset < end && decoder.bytes.inside(offset) && !decoder.out.stopped();
+bool moreToRead(const DecodeContext& context, uint64_t offset, uint64_t end) {
+    return offset < end && context.bytes.inside(offset) && !context.out.stopped();
 }
 
-uint32_t decodeFrameIndex(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    decoder.out.add(data, start, start + 1, "Frame Index %d", decoder.bytes.u16(start));
+uint32_t decodeFrameIndex(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    context.out.add(data, start, start + 1, "Frame Index %d", context.bytes.u16(start));
     return start + 2;
 }
 
-uint32_t decodeUrl(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    uint32_t target = readString(decoder, data, start, "Target URL string");
-    return readString(decoder, data, target, "Target string");
+uint32_t decodeUrl(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    uint32_t target = readString(context, data, start, "Target URL string");
+    return readString(context, data, target, "Target string");
 }
 
-uint32_t decodeWaitForFrame(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    decoder.out.add(data, start, start + 1, "Frame to wait for %d", decoder.bytes.u16(start));
-    decoder.out.add(data, start + 2, start + 2, "Number of actions to skip if frame is not loaded %d",
-                    decoder.bytes.u8(start + 2));
+uint32_t decodeWaitForFrame(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    context.out.add(data, start, start + 1, "Frame to wait for %d", context.bytes.u16(start));
+    context.out.add(data, start + 2, start + 2, "Number of actions to skip if frame is not loaded %d",
+                    context.bytes.u8(start + 2));
     return start + 3;
 }
 
 // Where the value after the type byte at `offset` ends (exclusive).
-uint64_t pushValueEnd(const Decoder& decoder, const PushType& type, uint32_t offset, uint64_t dataEnd) {
-    if (type.size == kUpToNul) return uint64_t{decoder.bytes.stringEnd(offset + 1)} + 1;
+uint64_t pushValueEnd(const DecodeContext& context, const PushType& type, uint32_t offset, uint64_t dataEnd) {
+    if (type.size == kUpToNul) return uint64_t{context.bytes.stringEnd(offset + 1)} + 1;
     if (type.size == kRestOfRecord) return dataEnd;
     return uint64_t{offset} + 1 + type.size;
 }
 
-uint32_t decodePush(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length) {
+uint32_t decodePush(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length) {
     uint64_t end = uint64_t{start} + length;
     uint64_t offset = start;
-    for (int index = 0; moreToRead(decoder, offset, end); ++index) {
+    for (int index = 0; moreToRead(context, offset, end); ++index) {
         uint32_t at = static_cast<uint32_t>(offset);
-        uint8_t typeByte = decoder.bytes.u8(at);
+        uint8_t typeByte = context.bytes.u8(at);
         const PushType& type = lookupPushType(typeByte);
-        uint32_t last = clampOffset(pushValueEnd(decoder, type, at, end) - 1);
-        ItemHandle item = decoder.out.add(data, at, at + 1, "Push Item %d", index);
-        decoder.out.add(item, at, at, "Push Type(%s) bPushType = %d", type.name, typeByte);
-        decoder.out.add(item, at + 1, last, "Push Data");
-        decoder.out.setEnd(item, last);
+        uint32_t last = clampOffset(pushValueEnd(context, type, at, end) - 1);
+        ItemHandle item = context.out.add(data, at, at + 1, "Push Item %d", index);
+        context.out.add(item, at, at, "Push Type(%s) bPushType = %d", type.name, typeByte);
+        context.out.add(item, at + 1, last, "Push Data");
+        context.out.setEnd(item, last);
         offset = uint64_t{last} + 1;
     }
     return clampOffset(offset);
 }
 
-uint32_t decodeConstantPool(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length) {
-    decoder.out.add(data, start, start + 1, "Constant Count"); // the strings are counted by the length
+uint32_t decodeConstantPool(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length) {
+    context.out.add(data, start, start + 1, "Constant Count"); // the strings are counted by the length
     uint64_t end = uint64_t{start} + length;
     uint64_t offset = uint64_t{start} + 2;
-    for (int index = 0; moreToRead(decoder, offset, end); ++index) {
+    for (int index = 0; moreToRead(context, offset, end); ++index) {
         uint32_t at = static_cast<uint32_t>(offset);
-        uint32_t nul = decoder.bytes.stringEnd(at);
-        decoder.out.add(data, at, nul, "Constant%d", index);
+        uint32_t nul = context.bytes.stringEnd(at);
+        context.out.add(data, at, nul, "Constant%d", index);
         offset = uint64_t{nul} + 1;
     }
     return clampOffset(offset);
 }
 
-uint32_t decodeBranch(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    decoder.out.add(data, start, start + 1, "BranchOffset(%d)", decoder.bytes.s16(start));
+uint32_t decodeBranch(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    context.out.add(data, start, start + 1, "BranchOffset(%d)", context.bytes.s16(start));
     return start + 2;
 }
 
 // The function's code is one item over its raw bytes; the record loop goes on to show
 // those of them that follow the record as records of their own.
-uint32_t decodeFunction(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    uint32_t counted = readString(decoder, data, start, "FunctionName");
-    uint16_t parameterCount = decoder.bytes.u16(counted);
-    decoder.out.add(data, counted, counted + 1, "Number of parameters");
+uint32_t decodeFunction(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    uint32_t counted = readString(context, data, start, "FunctionName");
+    uint16_t parameterCount = context.bytes.u16(counted);
+    context.out.add(data, counted, counted + 1, "Number of parameters");
     uint32_t offset = counted + 2;
     if (parameterCount != 0) {
-        Group parameters(decoder.out, data, offset, "Parameters");
-        for (int index = 0; index < parameterCount && moreToRead(decoder, offset, UINT64_MAX); ++index) {
-            uint32_t nul = decoder.bytes.stringEnd(offset);
-            decoder.out.add(parameters.handle(), offset, nul, "Parameter%d", index);
+        Group parameters(context.out, data, offset, "Parameters");
+        for (int index = 0; index < parameterCount && moreToRead(context, offset, UINT64_MAX); ++index) {
+            uint32_t nul = context.bytes.stringEnd(offset);
+            context.out.add(parameters.handle(), offset, nul, "Parameter%d", index);
             offset = nul + 1;
         }
         parameters.close(offset - 1);
     }
-    uint16_t codeSize = decoder.bytes.u16(offset);
-    decoder.out.add(data, offset, offset + 1, "CodeSize");
-    decoder.out.add(data, offset + 2, offset + 1 + codeSize, "FunctionCode");
+    uint16_t codeSize = context.bytes.u16(offset);
+    context.out.add(data, offset, offset + 1, "CodeSize");
+    context.out.add(data, offset + 2, offset + 1 + codeSize, "FunctionCode");
     return offset + 2;
 }
 
@@ -250,22 +250,22 @@ uint32_t decodeFunction(Decoder& decoder, ItemHandle data, uint32_t start, uint3
 // The loop has no end code: a 0x00 byte is a "None" record and the records go on until
 // one ends at or past the end of the data. The next record's offset comes from the
 // record's own length, never from what its data decoder read.
-uint32_t decodeDoAction(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
+uint32_t decodeDoAction(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     uint64_t end = uint64_t{start} + count;
     uint64_t offset = start;
-    while (moreToRead(decoder, offset, end)) {
+    while (moreToRead(context, offset, end)) {
         uint32_t at = static_cast<uint32_t>(offset);
-        uint8_t code = decoder.bytes.u8(at);
+        uint8_t code = context.bytes.u8(at);
         bool hasData = (code & 0x80) != 0;
-        uint16_t length = hasData ? decoder.bytes.u16(uint64_t{at} + 1) : 0;
+        uint16_t length = hasData ? context.bytes.u16(uint64_t{at} + 1) : 0;
         uint64_t next = hasData ? uint64_t{at} + 3 + length : uint64_t{at} + 1;
         const ActionTableEntry* row = lookupAction(code);
-        ItemHandle record = decoder.out.add(parent, at, clampOffset(next - 1), "%s", row ? row->name : "Unknow Action");
-        decoder.out.add(record, at, at, "ActionCode");
+        ItemHandle record = context.out.add(parent, at, clampOffset(next - 1), "%s", row ? row->name : "Unknow Action");
+        context.out.add(record, at, at, "ActionCode");
         if (hasData) {
-            decoder.out.add(record, at + 1, at + 2, "ActionLength");
-            ItemHandle data = decoder.out.add(record, at + 3, clampOffset(next - 1), "ActionData");
-            if (row) row->decoder(decoder, data, at + 3, length);
+            context.out.add(record, at + 1, at + 2, "ActionLength");
+            ItemHandle data = context.out.add(record, at + 3, clampOffset(next - 1), "ActionData");
+            if (row) row->splitData(context, data, at + 3, length);
         }
         offset = next;
     }

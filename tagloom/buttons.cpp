@@ -22,15 +22,15 @@ const ButtonState kButtonStates[] = {
 
 // One button record at `at`; returns the offset of the byte after its colour transform.
 // The "ButtonRecord" item covers only the flags byte; the fields are its children.
-uint32_t readButtonRecord(Decoder& decoder, ItemHandle parent, uint32_t at) {
-    uint8_t flags = decoder.bytes.u8(at);
-    ItemHandle record = decoder.out.add(parent, at, at, "ButtonRecord");
-    decoder.out.add(record, at, at, "ButtonReserved");
-    for (const ButtonState& state : kButtonStates) decoder.out.add(record, at, at, state.label, flags >> state.bit & 1);
-    decoder.out.add(record, at + 1, at + 2, "CharacterID");
-    decoder.out.add(record, at + 3, at + 4, "PlaceDepth");
-    uint32_t next = readMatrix(decoder, record, at + 5);
-    return readColorTransformWithAlpha(decoder, record, next);
+uint32_t readButtonRecord(DecodeContext& context, ItemHandle parent, uint32_t at) {
+    uint8_t flags = context.bytes.u8(at);
+    ItemHandle record = context.out.add(parent, at, at, "ButtonRecord");
+    context.out.add(record, at, at, "ButtonReserved");
+    for (const ButtonState& state : kButtonStates) context.out.add(record, at, at, state.label, flags >> state.bit & 1);
+    context.out.add(record, at + 1, at + 2, "CharacterID");
+    context.out.add(record, at + 3, at + 4, "PlaceDepth");
+    uint32_t next = readMatrix(context, record, at + 5);
+    return readColorTransformWithAlpha(context, record, next);
 }
 
 // The record list from `cursor` up to its zero end byte; leaves the cursor just past
@@ -42,18 +42,18 @@ uint32_t readButtonRecord(Decoder& decoder, ItemHandle parent, uint32_t at) {
 // or past the end of the tag's data or of the file: what lies there belongs to the
 // next tag. A list that runs out without its end byte is marked with an empty item
 // where the byte should have been, and the cursor stays there.
-uint32_t readButtonRecords(Decoder& decoder, ItemHandle parent, uint32_t& cursor, uint64_t dataEnd) {
-    while (!decoder.out.stopped()) {
-        if (cursor >= dataEnd || !decoder.bytes.inside(cursor)) {
-            decoder.out.add(parent, cursor, cursor - 1, "CharacterEndFlag missing");
+uint32_t readButtonRecords(DecodeContext& context, ItemHandle parent, uint32_t& cursor, uint64_t dataEnd) {
+    while (!context.out.stopped()) {
+        if (cursor >= dataEnd || !context.bytes.inside(cursor)) {
+            context.out.add(parent, cursor, cursor - 1, "CharacterEndFlag missing");
             break;
         }
-        if (decoder.bytes.u8(cursor) == 0) {
-            decoder.out.add(parent, cursor, cursor, "CharacterEndFlag");
+        if (context.bytes.u8(cursor) == 0) {
+            context.out.add(parent, cursor, cursor, "CharacterEndFlag");
             ++cursor;
             break;
         }
-        uint32_t next = readButtonRecord(decoder, parent, cursor);
+        uint32_t next = readButtonRecord(context, parent, cursor);
         if (next <= cursor) break; // only an offset that wrapped could fail to advance
         cursor = next;
     }
@@ -62,12 +62,12 @@ uint32_t readButtonRecords(Decoder& decoder, ItemHandle parent, uint32_t& cursor
 
 } // namespace
 
-uint32_t decodeDefineButton2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    decoder.out.add(parent, start, start + 1, "ButtonId");
-    decoder.out.add(parent, start + 2, start + 2, "TrackAsMenu");
-    decoder.out.add(parent, start + 3, start + 4, "ActionOffset");
+uint32_t decodeDefineButton2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    context.out.add(parent, start, start + 1, "ButtonId");
+    context.out.add(parent, start + 2, start + 2, "TrackAsMenu");
+    context.out.add(parent, start + 3, start + 4, "ActionOffset");
     uint32_t cursor = start + 5;
-    return readButtonRecords(decoder, parent, cursor, uint64_t{start} + count);
+    return readButtonRecords(context, parent, cursor, uint64_t{start} + count);
 }
 
 } // namespace tagloom

@@ -9,16 +9,16 @@ namespace tagloom {
 namespace {
 
 // Decodes a fill style after its type byte; returns the offset just past the style.
-using FillKindDecoder = uint32_t (*)(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
+using FillKindDecoder = uint32_t (*)(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
 
-uint32_t readGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
-uint32_t readFocalGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
-uint32_t readBitmapFill(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
+uint32_t readGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
+uint32_t readFocalGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
+uint32_t readBitmapFill(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
 
 struct FillStyleTypeEntry {
     uint8_t typeCode;
     const char* name;
-    FillKindDecoder decoder;
+    FillKindDecoder read;
 };
 
 const FillStyleTypeEntry kFillStyleTypes[] = {
@@ -61,7 +61,7 @@ uint32_t colorWidth(int version) { return version == 3 ? 4 : 3; }
 // The cursor runs on from record to record without aligning; only new styles move it
 // to a whole byte and start it afresh.
 struct ShapeRecords {
-    Decoder& decoder;
+    DecodeContext& context;
     int version;
     BitReader bits;
     uint32_t fillIndexBits = 0;
@@ -69,11 +69,11 @@ struct ShapeRecords {
 };
 
 uint32_t readUnsignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, const char* label) {
-    return readUnsignedField(shape.decoder, shape.bits, parent, static_cast<int>(count), label);
+    return readUnsignedField(shape.context, shape.bits, parent, static_cast<int>(count), label);
 }
 
 int32_t readSignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, const char* label) {
-    return readSignedField(shape.decoder, shape.bits, parent, static_cast<int>(count), label);
+    return readSignedField(shape.context, shape.bits, parent, static_cast<int>(count), label);
 }
 
 // ---- Style arrays (whole bytes) ----
@@ -85,14 +85,14 @@ struct StyleCount {
 
 // One count byte; the byte 0xFF announces a 16-bit count, and the three bytes together
 // are then the count field.
-StyleCount readStyleCount(Decoder& decoder, ItemHandle array, uint32_t offset, const char* label) {
-    uint32_t count = decoder.bytes.u8(offset);
+StyleCount readStyleCount(DecodeContext& context, ItemHandle array, uint32_t offset, const char* label) {
+    uint32_t count = context.bytes.u8(offset);
     uint32_t last = offset;
     if (count == 0xFF) {
-        count = decoder.bytes.u16(offset + 1);
+        count = context.bytes.u16(offset + 1);
         last = offset + 2;
     }
-    decoder.out.add(array, offset, last, label);
+    context.out.add(array, offset, last, label);
     return {count, last + 1};
 }
 
@@ -104,62 +104,62 @@ const FillStyleTypeEntry* lookupFillStyleType(uint8_t typeCode) {
 
 // A type byte without a row ends the fill style on that byte without moving on: the
 // rest of the array, and then the line style array, are read from the same byte.
-uint32_t readFillStyle(Decoder& decoder, ItemHandle fillStyles, uint32_t offset, int version) {
-    Group fillStyle(decoder.out, fillStyles, offset, "FillStyle");
-    const FillStyleTypeEntry* type = lookupFillStyleType(decoder.bytes.u8(offset));
+uint32_t readFillStyle(DecodeContext& context, ItemHandle fillStyles, uint32_t offset, int version) {
+    Group fillStyle(context.out, fillStyles, offset, "FillStyle");
+    const FillStyleTypeEntry* type = lookupFillStyleType(context.bytes.u8(offset));
     if (!type) return offset;
-    decoder.out.add(fillStyle.handle(), offset, offset, "FillStyleType (%s)", type->name);
-    uint32_t next = type->decoder(decoder, fillStyle.handle(), offset + 1, version);
+    context.out.add(fillStyle.handle(), offset, offset, "FillStyleType (%s)", type->name);
+    uint32_t next = type->read(context, fillStyle.handle(), offset + 1, version);
     fillStyle.close(next - 1);
     return next;
 }
 
-uint32_t readGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version) {
-    uint32_t at = readMatrix(decoder, fillStyle, offset);
-    uint32_t gradients = decoder.bytes.u8(at);
-    decoder.out.add(fillStyle, at, at, "NumGradients");
+uint32_t readGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version) {
+    uint32_t at = readMatrix(context, fillStyle, offset);
+    uint32_t gradients = context.bytes.u8(at);
+    context.out.add(fillStyle, at, at, "NumGradients");
     ++at;
-    for (uint32_t k = 0; k < gradients && decoder.bytes.inside(at) && !decoder.out.stopped(); ++k) {
-        Group record(decoder.out, fillStyle, at, "GradRecord");
-        decoder.out.add(record.handle(), at, at, "Ratio");
-        at = readColor(decoder, record.handle(), at + 1, version);
+    for (uint32_t k = 0; k < gradients && context.bytes.inside(at) && !context.out.stopped(); ++k) {
+        Group record(context.out, fillStyle, at, "GradRecord");
+        context.out.add(record.handle(), at, at, "Ratio");
+        at = readColor(context, record.handle(), at + 1, version);
         record.close(at - 1);
     }
     return at;
 }
 
 // A focal gradient ends with its focal point, a signed 8.8 number of two bytes.
-uint32_t readFocalGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version) {
-    uint32_t at = readGradient(decoder, fillStyle, offset, version);
-    decoder.out.add(fillStyle, at, at + 1, "FocalPoint");
+uint32_t readFocalGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version) {
+    uint32_t at = readGradient(context, fillStyle, offset, version);
+    context.out.add(fillStyle, at, at + 1, "FocalPoint");
     return at + 2;
 }
 
-uint32_t readBitmapFill(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int) {
-    decoder.out.add(fillStyle, offset, offset + 1, "BitmapID");
-    return readMatrix(decoder, fillStyle, offset + 2);
+uint32_t readBitmapFill(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int) {
+    context.out.add(fillStyle, offset, offset + 1, "BitmapID");
+    return readMatrix(context, fillStyle, offset + 2);
 }
 
-uint32_t readFillStyleArray(Decoder& decoder, ItemHandle parent, uint32_t offset, int version) {
-    Group fillStyles(decoder.out, parent, offset, "FillStyles");
-    StyleCount styles = readStyleCount(decoder, fillStyles.handle(), offset, "FillStyleCount");
+uint32_t readFillStyleArray(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+    Group fillStyles(context.out, parent, offset, "FillStyles");
+    StyleCount styles = readStyleCount(context, fillStyles.handle(), offset, "FillStyleCount");
     uint32_t at = styles.next;
-    for (uint32_t k = 0; k < styles.count && decoder.bytes.inside(at) && !decoder.out.stopped(); ++k)
-        at = readFillStyle(decoder, fillStyles.handle(), at, version);
+    for (uint32_t k = 0; k < styles.count && context.bytes.inside(at) && !context.out.stopped(); ++k)
+        at = readFillStyle(context, fillStyles.handle(), at, version);
     fillStyles.close(at - 1);
     return at;
 }
 
-uint32_t readLineStyleArray(Decoder& decoder, ItemHandle parent, uint32_t offset, int version) {
-    Group lineStyles(decoder.out, parent, offset, "LineStyles");
-    StyleCount styles = readStyleCount(decoder, lineStyles.handle(), offset, "LineStyleCount");
+uint32_t readLineStyleArray(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+    Group lineStyles(context.out, parent, offset, "LineStyles");
+    StyleCount styles = readStyleCount(context, lineStyles.handle(), offset, "LineStyleCount");
     uint32_t width = colorWidth(version);
     const char* colorLabel = width == 4 ? "LineColor(RGBA)" : "LineColor(RGB)";
     uint32_t at = styles.next;
-    for (uint32_t k = 0; k < styles.count && decoder.bytes.inside(at) && !decoder.out.stopped(); ++k) {
-        ItemHandle lineStyle = decoder.out.add(lineStyles.handle(), at, at + 1 + width, "LineStyle%d", k);
-        decoder.out.add(lineStyle, at, at + 1, "Width of line");
-        decoder.out.add(lineStyle, at + 2, at + 1 + width, "%s", colorLabel);
+    for (uint32_t k = 0; k < styles.count && context.bytes.inside(at) && !context.out.stopped(); ++k) {
+        ItemHandle lineStyle = context.out.add(lineStyles.handle(), at, at + 1 + width, "LineStyle%d", k);
+        context.out.add(lineStyle, at, at + 1, "Width of line");
+        context.out.add(lineStyle, at + 2, at + 1 + width, "%s", colorLabel);
         at += 2 + width;
     }
     lineStyles.close(at - 1);
@@ -169,9 +169,9 @@ uint32_t readLineStyleArray(Decoder& decoder, ItemHandle parent, uint32_t offset
 // The two style arrays, then the widths of the style indexes on a fresh cursor at the
 // next whole byte: at the head of a shape and as the new styles of a style change.
 void readStyles(ShapeRecords& shape, ItemHandle parent, uint32_t offset) {
-    offset = readFillStyleArray(shape.decoder, parent, offset, shape.version);
-    offset = readLineStyleArray(shape.decoder, parent, offset, shape.version);
-    shape.bits = BitReader(shape.decoder.bytes, offset);
+    offset = readFillStyleArray(shape.context, parent, offset, shape.version);
+    offset = readLineStyleArray(shape.context, parent, offset, shape.version);
+    shape.bits = BitReader(shape.context.bytes, offset);
     shape.fillIndexBits = readUnsignedField(shape, parent, 4, "Number of fill index bits (%d)");
     shape.lineIndexBits = readUnsignedField(shape, parent, 4, "Number of line index bits (%d)");
 }
@@ -182,10 +182,10 @@ void readStyles(ShapeRecords& shape, ItemHandle parent, uint32_t offset) {
 
 void readStyleChange(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
     uint32_t at = shape.bits.index();
-    Group record(shape.decoder.out, parent, at, "StyleChangeRecord");
+    Group record(shape.context.out, parent, at, "StyleChangeRecord");
     ItemHandle fields = record.handle();
     for (const StyleChangeFlag& flag : kStyleChangeFlags)
-        shape.decoder.out.add(fields, at, at, flag.label, (flags & flag.mask) ? 1 : 0);
+        shape.context.out.add(fields, at, at, flag.label, (flags & flag.mask) ? 1 : 0);
     if (flags & kMoveTo) {
         uint32_t moveBits = readUnsignedField(shape, fields, 5, "MoveBitCount(%d)");
         readSignedField(shape, fields, moveBits, "MoveDeltaX(%d)");
@@ -206,15 +206,15 @@ void readStyleChange(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
 // The items every edge record starts with, both on the byte of the header's last bit.
 void addEdgeHeader(ShapeRecords& shape, ItemHandle record, uint32_t flags) {
     uint32_t at = shape.bits.index();
-    shape.decoder.out.add(record, at, at, "StraightFlag(%d)", (flags & kStraightEdge) ? 1 : 0);
-    shape.decoder.out.add(record, at, at, "NumBits(%d)", flags & kNumBits);
+    shape.context.out.add(record, at, at, "StraightFlag(%d)", (flags & kStraightEdge) ? 1 : 0);
+    shape.context.out.add(record, at, at, "NumBits(%d)", flags & kNumBits);
 }
 
 // Coordinates are signed and two bits wider than NumBits says.
 uint32_t coordinateBits(uint32_t flags) { return (flags & kNumBits) + 2; }
 
 void readStraightEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
-    Group record(shape.decoder.out, parent, shape.bits.index(), "StraightEdgeRecord");
+    Group record(shape.context.out, parent, shape.bits.index(), "StraightEdgeRecord");
     ItemHandle fields = record.handle();
     addEdgeHeader(shape, fields, flags);
     uint32_t bits = coordinateBits(flags);
@@ -230,7 +230,7 @@ void readStraightEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
 }
 
 void readCurvedEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
-    Group record(shape.decoder.out, parent, shape.bits.index(), "CurvedEdgeRecord");
+    Group record(shape.context.out, parent, shape.bits.index(), "CurvedEdgeRecord");
     addEdgeHeader(shape, record.handle(), flags);
     for (const char* label : kCurveDeltas) readSignedField(shape, record.handle(), coordinateBits(flags), label);
     record.close(shape.bits.index());
@@ -240,10 +240,10 @@ void readCurvedEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
 // loop, the tag's length included; past the end of the buffer the cursor reads zeros,
 // which make an end record, and every record adds items, so the item budget bounds the
 // loop as well.
-uint32_t decodeShape(Decoder& decoder, ItemHandle parent, uint32_t offset, int version) {
-    ShapeRecords shape{decoder, version, BitReader(decoder.bytes, offset)};
+uint32_t decodeShape(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+    ShapeRecords shape{context, version, BitReader(context.bytes, offset)};
     readStyles(shape, parent, offset);
-    while (!decoder.out.stopped()) {
+    while (!context.out.stopped()) {
         uint32_t isEdge = shape.bits.readUnsigned(1);
         uint32_t flags = shape.bits.readUnsigned(5);
         if (isEdge)
@@ -254,29 +254,29 @@ uint32_t decodeShape(Decoder& decoder, ItemHandle parent, uint32_t offset, int v
             break;
     }
     uint32_t end = shape.bits.index();
-    decoder.out.add(parent, end, end, "EndShapeRecord");
+    context.out.add(parent, end, end, "EndShapeRecord");
     return end;
 }
 
-uint32_t decodeShapeTag(Decoder& decoder, ItemHandle parent, uint32_t start, int version) {
-    decoder.out.add(parent, start, start + 1, "ShapeID");
-    uint32_t styles = readRectangle(decoder, parent, start + 2);
-    return decodeShape(decoder, parent, styles, version);
+uint32_t decodeShapeTag(DecodeContext& context, ItemHandle parent, uint32_t start, int version) {
+    context.out.add(parent, start, start + 1, "ShapeID");
+    uint32_t styles = readRectangle(context, parent, start + 2);
+    return decodeShape(context, parent, styles, version);
 }
 
 } // namespace
 
 // The tag's length is not consulted: the data alone says where the shape ends.
-uint32_t decodeDefineShape(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    return decodeShapeTag(decoder, parent, start, 1);
+uint32_t decodeDefineShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    return decodeShapeTag(context, parent, start, 1);
 }
 
-uint32_t decodeDefineShape2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    return decodeShapeTag(decoder, parent, start, 2);
+uint32_t decodeDefineShape2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    return decodeShapeTag(context, parent, start, 2);
 }
 
-uint32_t decodeDefineShape3(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    return decodeShapeTag(decoder, parent, start, 3);
+uint32_t decodeDefineShape3(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    return decodeShapeTag(context, parent, start, 3);
 }
 
 } // namespace tagloom

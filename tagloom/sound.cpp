@@ -77,46 +77,46 @@ const char* fieldName(uint8_t flags, int shift, const char* const (&names)[Rows]
 
 } // namespace
 
-uint32_t decodeDefineSound(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint8_t flags = decoder.bytes.u8(uint64_t{start} + 2);
-    decoder.out.add(parent, start, start + 1, "SoundID");
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kFormatShift, kFormatLabels));
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kRateShift, kRateLabels));
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kSizeShift, kSizeLabels));
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kChannelShift, kChannelLabels));
-    decoder.out.add(parent, start + 3, start + 6, "Sound Sample Count");
-    decoder.out.add(parent, start + 7, start + count - 1, "Sound Data");
+uint32_t decodeDefineSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    uint8_t flags = context.bytes.u8(uint64_t{start} + 2);
+    context.out.add(parent, start, start + 1, "SoundID");
+    context.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kFormatShift, kFormatLabels));
+    context.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kRateShift, kRateLabels));
+    context.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kSizeShift, kSizeLabels));
+    context.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kChannelShift, kChannelLabels));
+    context.out.add(parent, start + 3, start + 6, "Sound Sample Count");
+    context.out.add(parent, start + 7, start + count - 1, "Sound Data");
     return start + 7;
 }
 
-uint32_t decodeStartSound(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    decoder.out.add(parent, start, start + 1, "SoundId");
+uint32_t decodeStartSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    context.out.add(parent, start, start + 1, "SoundId");
     return start + 2;
 }
 
-uint32_t decodeSoundStreamHead(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    uint8_t playback = decoder.bytes.u8(start);
-    decoder.out.add(parent, start, start, "Reserved bit7 -> bit4");
-    decoder.out.add(parent, start, start, "PlaybackSoundRate bit3 -> bit2(%s)", fieldName(playback, kRateShift, kRateNames));
-    decoder.out.add(parent, start, start, "PlaybackSoundSize bit1(%s)", fieldName(playback, kSizeShift, kSizeNames));
-    decoder.out.add(parent, start, start, "PlaybackSoundType bit0(%s)", fieldName(playback, kChannelShift, kChannelNames));
+uint32_t decodeSoundStreamHead(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    uint8_t playback = context.bytes.u8(start);
+    context.out.add(parent, start, start, "Reserved bit7 -> bit4");
+    context.out.add(parent, start, start, "PlaybackSoundRate bit3 -> bit2(%s)", fieldName(playback, kRateShift, kRateNames));
+    context.out.add(parent, start, start, "PlaybackSoundSize bit1(%s)", fieldName(playback, kSizeShift, kSizeNames));
+    context.out.add(parent, start, start, "PlaybackSoundType bit0(%s)", fieldName(playback, kChannelShift, kChannelNames));
 
-    uint8_t stream = decoder.bytes.u8(uint64_t{start} + 1);
+    uint8_t stream = context.bytes.u8(uint64_t{start} + 1);
     uint32_t at = start + 1;
-    decoder.out.add(parent, at, at, "StreamSoundCompression bit7 -> bit4(%s)",
+    context.out.add(parent, at, at, "StreamSoundCompression bit7 -> bit4(%s)",
                     fieldName(stream, kFormatShift, kCompressionNames));
-    decoder.out.add(parent, at, at, "StreamSoundRate bit3 -> bit2(%s)", fieldName(stream, kRateShift, kRateNames));
-    decoder.out.add(parent, at, at, "StreamSoundSize bit1(%s)", fieldName(stream, kSizeShift, kSizeNames));
-    decoder.out.add(parent, at, at, "StreamSoundType bit0(%s)", fieldName(stream, kChannelShift, kChannelNames));
+    context.out.add(parent, at, at, "StreamSoundRate bit3 -> bit2(%s)", fieldName(stream, kRateShift, kRateNames));
+    context.out.add(parent, at, at, "StreamSoundSize bit1(%s)", fieldName(stream, kSizeShift, kSizeNames));
+    context.out.add(parent, at, at, "StreamSoundType bit0(%s)", fieldName(stream, kChannelShift, kChannelNames));
 
-    decoder.out.add(parent, start + 2, start + 3, "StreamSoundSampleCount");
+    context.out.add(parent, start + 2, start + 3, "StreamSoundSampleCount");
     return start + 4;
 }
 
 // The same header; an MP3 stream also carries its latency seek count.
-uint32_t decodeSoundStreamHead2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint32_t next = decodeSoundStreamHead(decoder, parent, start, count);
-    if (decoder.bytes.u8(uint64_t{start} + 1) >> kFormatShift == kMp3) decoder.out.add(parent, next, next + 1, "LatencySeek");
+uint32_t decodeSoundStreamHead2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    uint32_t next = decodeSoundStreamHead(context, parent, start, count);
+    if (context.bytes.u8(uint64_t{start} + 1) >> kFormatShift == kMp3) context.out.add(parent, next, next + 1, "LatencySeek");
     return next;
 }
 

@@ -74,6 +74,6 @@ const TagTableEntry* lookupTag(uint32_t code) {
     return nullptr;
 }
 
-uint32_t doNothing(Decoder&, ItemHandle, uint32_t start, uint32_t) { return start; }
+uint32_t doNothing(DecodeContext&, ItemHandle, uint32_t start, uint32_t) { return start; }
 
 } // namespace tagloom

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "decoder.h"
+#include "decode_context.h"
 
 namespace tagloom {
 
@@ -82,43 +82,43 @@ struct TagTableEntry {
 const TagTableEntry* lookupTag(uint32_t code);
 
 // Adds nothing and returns its start offset: the decoder of tags that are named only.
-uint32_t doNothing(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t doNothing(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 
 // The sprite handler: the nested tag walk of DefineSprite.
-uint32_t decodeDefineSprite(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineSprite(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 
 // Shapes and styles.
-uint32_t decodeDefineShape(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineShape2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineShape3(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineShape2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineShape3(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 // Morph shapes.
-uint32_t decodeDefineMorphShape(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineMorphShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 // Fonts and text.
-uint32_t decodeDefineFont(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineText(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineFontInfo2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineFont(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineText(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineFontInfo2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 // Action records.
-uint32_t decodeDoAction(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDoAction(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 // Display list and control tags.
-uint32_t decodeRemoveObject(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeSetBackgroundColor(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodePlaceObject2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeRemoveObject2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeFrameLabel(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeExportAssets(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeRemoveObject(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeSetBackgroundColor(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodePlaceObject2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeRemoveObject2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeFrameLabel(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeExportAssets(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 // Buttons.
-uint32_t decodeDefineButton2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineButton2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 // Sound.
-uint32_t decodeDefineSound(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeStartSound(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeSoundStreamHead(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeSoundStreamHead2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeStartSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeSoundStreamHead(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeSoundStreamHead2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 // Bitmaps.
-uint32_t decodeDefineBits(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeJPEGTables(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineBitsLossless(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineBitsJPEG2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineBitsJPEG3(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
-uint32_t decodeDefineBitsLossless2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineBits(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeJPEGTables(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineBitsLossless(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineBitsJPEG2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineBitsJPEG3(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
+uint32_t decodeDefineBitsLossless2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 
 } // namespace tagloom

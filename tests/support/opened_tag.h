@@ -43,8 +43,8 @@ inline Opened openData(uint32_t code, const Bytes& buffer, uint32_t start, uint3
     const tagloom::TagTableEntry* row = tagloom::lookupTag(code);
     EXPECT_NE(row, nullptr) << "no row for tag " << code;
     if (!row) return {};
-    tagloom::Decoder decoder(&engine, tagloom::itemBudget(count));
-    uint32_t next = row->handler(decoder, data, start, count);
+    tagloom::DecodeContext context(&engine, tagloom::itemBudget(count));
+    uint32_t next = row->handler(context, data, start, count);
     return {engine.tree(data), next};
 }
 

@@ -30,8 +30,8 @@ Decoded decodeActions(const Bytes& data, const Bytes& after = {}) {
     RecordingEngine engine(buffer);
     uint32_t count = static_cast<uint32_t>(data.size());
     ItemHandle parent = engine.addTagData(kAt, kAt + count - 1, tag::DoAction);
-    tagloom::Decoder decoder(&engine, tagloom::itemBudget(count));
-    Decoded decoded{{}, tagloom::decodeDoAction(decoder, parent, kAt, count) - kAt};
+    tagloom::DecodeContext context(&engine, tagloom::itemBudget(count));
+    Decoded decoded{{}, tagloom::decodeDoAction(context, parent, kAt, count) - kAt};
     decoded.items = engine.tree(parent);
     for (Item& item : decoded.items) item.start -= kAt, item.end -= kAt;
     return decoded;
@@ -380,8 +380,8 @@ TEST(ActionRecords, AFailedAddItemLeavesAPrefixOfTheTree) {
         RecordingEngine engine(data);
         ItemHandle parent = engine.addTagData(0, static_cast<uint32_t>(data.size() - 1), tag::DoAction);
         engine.failAfter(limit);
-        tagloom::Decoder decoder(&engine, 1000);
-        tagloom::decodeDoAction(decoder, parent, 0, static_cast<uint32_t>(data.size()));
+        tagloom::DecodeContext context(&engine, 1000);
+        tagloom::decodeDoAction(context, parent, 0, static_cast<uint32_t>(data.size()));
         std::vector<Item> items = engine.tree(parent);
         ASSERT_EQ(items.size(), limit);
         for (size_t i = 0; i < limit; ++i)

@@ -288,8 +288,8 @@ TEST(DisplayListTags, AFailedAddItemLeavesAPrefixOfTheTree) {
         RecordingEngine engine(file);
         ItemHandle parent = engine.addTagData(kAt, kAt + count - 1, tag::PlaceObject2);
         engine.failAfter(limit);
-        tagloom::Decoder decoder(&engine, 1000);
-        tagloom::decodePlaceObject2(decoder, parent, kAt, count);
+        tagloom::DecodeContext context(&engine, 1000);
+        tagloom::decodePlaceObject2(context, parent, kAt, count);
         EXPECT_EQ(engine.tree(parent), std::vector<Item>(expected.begin(), expected.begin() + limit));
     }
 }
@@ -333,8 +333,8 @@ TEST(DisplayListTagsInTheCorpus, EveryPlaceObject2WithoutClipActionsEndsWithItsT
         SCOPED_TRACE(tag.file->path + " @" + std::to_string(tag.offset));
         RecordingEngine engine(tag.file->bytes);
         ItemHandle data = engine.addTagData(tag.dataStart, tag.dataStart + tag.length - 1, tag::PlaceObject2);
-        tagloom::Decoder decoder(&engine, tagloom::itemBudget(tag.length));
-        EXPECT_EQ(tagloom::decodePlaceObject2(decoder, data, tag.dataStart, tag.length), tag.dataStart + tag.length);
+        tagloom::DecodeContext context(&engine, tagloom::itemBudget(tag.length));
+        EXPECT_EQ(tagloom::decodePlaceObject2(context, data, tag.dataStart, tag.length), tag.dataStart + tag.length);
         ++checked;
         if (flags & 0x08) ++withColorTransform;
     }

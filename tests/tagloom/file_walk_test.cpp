@@ -317,9 +317,9 @@ TEST(Malformed, AnOpeningStopsAtItsItemBudgetAndSaysSo) {
     for (int i = 0; i < 1000; ++i) body.raw(shortTag(tag::ShowFrame));
     RecordingEngine engine(body.bytes());
     ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), tag::DefineSprite);
-    tagloom::Decoder decoder(&engine, 100);
-    tagloom::decodeDefineSprite(decoder, data, 0, static_cast<uint32_t>(body.size()));
-    EXPECT_TRUE(decoder.out.stopped());
+    tagloom::DecodeContext context(&engine, 100);
+    tagloom::decodeDefineSprite(context, data, 0, static_cast<uint32_t>(body.size()));
+    EXPECT_TRUE(context.out.stopped());
     std::vector<Item> items = engine.tree(data);
     EXPECT_EQ(items.size(), 100u);
     EXPECT_EQ(items.back().name, "Too many items: decoding stops here");

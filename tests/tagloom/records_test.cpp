@@ -94,14 +94,14 @@ TEST(Label, FormatsEachPlaceholderAndCutsToTheField) {
 
 struct RecordCase {
     const char* name;
-    uint32_t (*read)(tagloom::Decoder&, ItemHandle, uint32_t);
+    uint32_t (*read)(tagloom::DecodeContext&, ItemHandle, uint32_t);
     Bytes bytes;
     std::vector<Item> items; // offsets relative to the record
     uint32_t next;
 };
 
-uint32_t readRgb(tagloom::Decoder& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 2); }
-uint32_t readRgba(tagloom::Decoder& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 3); }
+uint32_t readRgb(tagloom::DecodeContext& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 2); }
+uint32_t readRgba(tagloom::DecodeContext& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 3); }
 
 TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
     const RecordCase cases[] = {
@@ -286,8 +286,8 @@ TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
         buffer.insert(buffer.end(), c.bytes.begin(), c.bytes.end());
         RecordingEngine engine(buffer);
         ItemHandle parent = engine.addTagData(0, static_cast<uint32_t>(buffer.size() - 1), 0);
-        tagloom::Decoder decoder(&engine, 1000);
-        EXPECT_EQ(c.read(decoder, parent, at), at + c.next);
+        tagloom::DecodeContext context(&engine, 1000);
+        EXPECT_EQ(c.read(context, parent, at), at + c.next);
         std::vector<Item> expected = c.items;
         for (Item& item : expected) item.start += at, item.end += at;
         EXPECT_EQ(engine.tree(parent), expected);
@@ -299,8 +299,8 @@ TEST(Records, AWideRectangleTakesSixteenBitCoordinates) {
     ASSERT_EQ(data[0] >> 3, 16); // the count field alone is 0x80
     RecordingEngine engine(data);
     ItemHandle parent = engine.addTagData(0, static_cast<uint32_t>(data.size() - 1), 0);
-    tagloom::Decoder decoder(&engine, 1000);
-    EXPECT_EQ(tagloom::readRectangle(decoder, parent, 0), 9u);
+    tagloom::DecodeContext context(&engine, 1000);
+    EXPECT_EQ(tagloom::readRectangle(context, parent, 0), 9u);
     std::vector<Item> items = engine.tree(parent);
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[1].name, "Nbits (16)");
@@ -313,8 +313,8 @@ TEST(Records, ARecordCutOffByTheEndReadsZerosAndStaysInside) {
     Bytes data{0x78, 0x00}; // a 15-bit rectangle with all but 11 bits missing
     RecordingEngine engine(data);
     ItemHandle parent = engine.addTagData(0, 1, 0);
-    tagloom::Decoder decoder(&engine, 1000);
-    EXPECT_EQ(tagloom::readRectangle(decoder, parent, 0), 9u);
+    tagloom::DecodeContext context(&engine, 1000);
+    EXPECT_EQ(tagloom::readRectangle(context, parent, 0), 9u);
     std::vector<Item> items = engine.tree(parent);
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[5], (Item{2, "Ymax (0=0.00 * 20 twips)", 6, 8}));
@@ -325,10 +325,10 @@ TEST(Records, AFailedRecordItemGetsNoChildren) {
     RecordingEngine engine(data);
     ItemHandle parent = engine.addTagData(0, 2, 0);
     engine.failAfter(0);
-    tagloom::Decoder decoder(&engine, 1000);
-    EXPECT_EQ(tagloom::readMatrix(decoder, parent, 0), 3u);
+    tagloom::DecodeContext context(&engine, 1000);
+    EXPECT_EQ(tagloom::readMatrix(context, parent, 0), 3u);
     EXPECT_TRUE(engine.tree(parent).empty());
-    EXPECT_TRUE(decoder.out.stopped());
+    EXPECT_TRUE(context.out.stopped());
 }
 
 } // namespace

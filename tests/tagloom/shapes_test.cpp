@@ -453,10 +453,10 @@ TEST(DefineShape, NewStylesWithoutARowAreBoundedByTheItemBudget) {
     const uint64_t budget = 20000; // enough for four of the records
     RecordingEngine engine(body);
     ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), tag::DefineShape);
-    tagloom::Decoder decoder(&engine, budget);
-    tagloom::decodeDefineShape(decoder, data, 0, static_cast<uint32_t>(body.size()));
+    tagloom::DecodeContext context(&engine, budget);
+    tagloom::decodeDefineShape(context, data, 0, static_cast<uint32_t>(body.size()));
     std::vector<Item> items = engine.tree(data);
-    EXPECT_TRUE(decoder.out.stopped());
+    EXPECT_TRUE(context.out.stopped());
     ASSERT_EQ(items.size(), budget);
     EXPECT_EQ(items.back().name, "Too many items: decoding stops here");
     EXPECT_EQ(itemsNamed(items, "StyleChangeRecord").size(), 5u);
