@@ -1,8 +1,9 @@
 // Display-list and control tags: RemoveObject, SetBackgroundColor, PlaceObject2 with
 // the header of its clip actions, RemoveObject2, FrameLabel and ExportAssets.
-#include <algorithm>
 #include <array>
+#include <cstddef>
 
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -59,11 +60,11 @@ constexpr size_t kClipEventsBeforeVersion6 = 16;
 // The event flags are shown; the clip action records after them are not decoded.
 uint32_t readClipActionsHeader(DecodeContext& context, ItemHandle parent, uint32_t offset) {
     bool fourBytes = context.fileVersion >= 6;
-    ItemHandle clipActions = context.out.add(parent, offset, offset, "Clip Actions");
-    context.out.add(clipActions, offset, offset + 1, "Reserved");
-    offset += 2;
-    ItemHandle flags = context.out.add(clipActions, offset, offset + (fourBytes ? 3 : 1), "AllEventFlags");
-    BitReader bits(context.bytes, offset);
+    FieldCursor header(context, context.out.add(parent, offset, offset, "Clip Actions"), offset);
+    header.field(2, "Reserved");
+    uint32_t eventFlags = header.offset();
+    ItemHandle flags = header.field(fourBytes ? 4 : 2, "AllEventFlags");
+    BitReader bits(context.bytes, eventFlags);
     size_t rows = fourBytes ? kClipEvents.size() : kClipEventsBeforeVersion6;
     for (size_t row = 0; row < rows; ++row) {
         uint32_t first = bits.index();
@@ -76,68 +77,64 @@ uint32_t readClipActionsHeader(DecodeContext& context, ItemHandle parent, uint32
 } // namespace
 
 uint32_t decodeRemoveObject(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
-    context.out.add(parent, start, start + 1, "CharacterId");
-    context.out.add(parent, start + 2, start + 3, "Depth");
-    return start + 4;
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "CharacterId");
+    fields.field(2, "Depth");
+    return fields.offset();
 }
 
 uint32_t decodeSetBackgroundColor(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
-    context.out.add(parent, start, start, "Red");
-    context.out.add(parent, start + 1, start + 1, "Green");
-    context.out.add(parent, start + 2, start + 2, "Blue");
-    return start + 3;
+    FieldCursor fields(context, parent, start);
+    fields.field(1, "Red");
+    fields.field(1, "Green");
+    fields.field(1, "Blue");
+    return fields.offset();
 }
 
 uint32_t decodeRemoveObject2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
-    context.out.add(parent, start, start + 1, "Depth");
-    return start + 2;
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "Depth");
+    return fields.offset();
 }
 
 uint32_t decodeFrameLabel(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
-    context.out.add(parent, start, start + count - 1, "FrameLabel");
-    return start + count;
+    FieldCursor fields(context, parent, start);
+    fields.field(count, "FrameLabel");
+    return fields.offset();
 }
 
 // The pairs are counted by the data length; the count field is only shown.
 uint32_t decodeExportAssets(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
-    context.out.add(parent, start, start + 1, "Number of assets to export");
-    uint64_t end = uint64_t{start} + count;
-    uint64_t offset = uint64_t{start} + 2;
-    for (int index = 0; offset < end && context.bytes.inside(offset) && !context.out.stopped(); ++index) {
-        uint32_t at = static_cast<uint32_t>(offset);
-        context.out.add(parent, at, at + 1, "Character ID to export (%d)", index);
-        offset = readString(context, parent, at + 2, "Identifier for exported character");
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "Number of assets to export");
+    uint32_t end = advance(start, count);
+    for (int index = 0; fields.offset() < end && fields.bytes().inside(fields.offset()) && !context.out.stopped();
+         ++index) {
+        fields.field(2, "Character ID to export (%d)", index);
+        fields.string("Identifier for exported character");
     }
-    return static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX));
+    return fields.offset();
 }
 
 // The optional fields follow in this order whatever the order of their flags.
 uint32_t decodePlaceObject2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
-    BitReader bits(context.bytes, start);
+    FieldCursor fields(context, parent, start);
+    uint8_t flags = fields.bytes().u8(start);
     std::array<bool, kPlaceFlags.size()> has{};
     for (size_t flag = 0; flag < kPlaceFlags.size(); ++flag) {
-        has[flag] = bits.readUnsigned(1) != 0;
-        context.out.add(parent, start, start, kPlaceFlags[flag], has[flag] ? 1 : 0);
+        has[flag] = (flags >> (7 - flag) & 1) != 0; // from bit 7 down
+        fields.flag(kPlaceFlags[flag], has[flag] ? 1 : 0);
     }
-    context.out.add(parent, start + 1, start + 2, "Depth");
-    uint32_t offset = start + 3;
-    if (has[kHasCharacter]) {
-        context.out.add(parent, offset, offset + 1, "CharacterId");
-        offset += 2;
-    }
-    if (has[kHasMatrix]) offset = readMatrix(context, parent, offset);
-    if (has[kHasColorTransform]) offset = readColorTransformWithAlpha(context, parent, offset);
-    if (has[kHasRatio]) {
-        context.out.add(parent, offset, offset + 1, "Ratio");
-        offset += 2;
-    }
-    if (has[kHasName]) offset = readString(context, parent, offset, "Name");
-    if (has[kHasClipDepth]) {
-        context.out.add(parent, offset, offset + 1, "Clip depth");
-        offset += 2;
-    }
-    if (has[kHasClipActions]) offset = readClipActionsHeader(context, parent, offset);
-    return offset;
+    fields.skip(1);
+    fields.field(2, "Depth");
+    if (has[kHasCharacter]) fields.field(2, "CharacterId");
+    if (has[kHasMatrix]) fields.record(readMatrix);
+    if (has[kHasColorTransform]) fields.record(readColorTransformWithAlpha);
+    if (has[kHasRatio]) fields.field(2, "Ratio");
+    if (has[kHasName]) fields.string("Name");
+    if (has[kHasClipDepth]) fields.field(2, "Clip depth");
+    if (has[kHasClipActions]) fields.record(readClipActionsHeader);
+    return fields.offset();
 }
 
 } // namespace tagloom

@@ -1,0 +1,61 @@
+// Reads a structure's fields in their order: each call reads one field, adds its item
+// over the field's bytes and moves past them, so a decoder is a flat list of fields.
+// All offset arithmetic of the decoders is here, and it saturates at the last 32-bit
+// offset: no field's end can wrap round to the start of the buffer.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "decode_context.h"
+
+namespace tagloom {
+
+// `offset` moved on by `count` bytes, stopping at the last 32-bit offset.
+uint32_t advance(uint32_t offset, uint64_t count);
+// The last byte of `count` bytes from `offset`; one before `offset` when count is 0.
+uint32_t lastOf(uint32_t offset, uint64_t count);
+
+class FieldCursor {
+public:
+    FieldCursor(DecodeContext& context, ItemHandle parent, uint32_t offset)
+        : context_(context), parent_(parent), offset_(offset) {}
+
+    uint32_t offset() const { return offset_; }
+    ItemHandle parent() const { return parent_; }
+    const ByteReader& bytes() const { return context_.bytes; }
+    // A cursor at the same offset whose items go below another parent.
+    FieldCursor below(ItemHandle parent) const { return FieldCursor(context_, parent, offset_); }
+    void moveTo(uint32_t offset) { offset_ = offset; }
+    void skip(uint64_t count) { offset_ = advance(offset_, count); }
+
+    // Fixed-size little-endian fields; the label may show the value read (%d).
+    uint8_t u8(const char* label);
+    uint16_t u16(const char* label);
+    int16_t s16(const char* label);
+    uint32_t u32(const char* label);
+    // A field of `size` bytes whose value is not read; the format's arguments fill its
+    // label. Returns the item.
+    ItemHandle field(uint32_t size, const char* format, ...);
+    // An item over the byte at the cursor that does not move it: one of several items
+    // that show the parts of a flags byte.
+    ItemHandle flag(const char* format, ...);
+    // The bytes from the cursor to `last` (inclusive) as one field.
+    ItemHandle through(uint32_t last, const char* label);
+    // A NUL-terminated string with its zero; its text is not shown.
+    ItemHandle string(const char* label);
+    // A record read by one of the shared record readers, which hand back its end.
+    template <class Reader, class... Rest>
+    void record(Reader read, Rest... rest) {
+        offset_ = read(context_, parent_, offset_, rest...);
+    }
+
+private:
+    ItemHandle add(uint32_t last, const char* format, va_list args);
+
+    DecodeContext& context_;
+    ItemHandle parent_;
+    uint32_t offset_;
+};
+
+} // namespace tagloom
