@@ -28,6 +28,8 @@ public:
     FieldCursor below(ItemHandle parent) const { return FieldCursor(context_, parent, offset_); }
     void moveTo(uint32_t offset) { offset_ = offset; }
     void skip(uint64_t count) { offset_ = advance(offset_, count); }
+    // The byte at the cursor, read without an item: a flags byte whose parts are shown.
+    uint8_t peek() const { return bytes().u8(offset_); }
 
     // Fixed-size little-endian fields; the label may show the value read (%d).
     uint8_t u8(const char* label);
