@@ -8,7 +8,7 @@ uint32_t advance(uint32_t offset, uint64_t count) {
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{offset} + count, UINT32_MAX));
 }
 
-uint32_t lastOf(uint32_t offset, uint64_t count) { return count ? advance(offset, count - 1) : offset - 1; }
+uint32_t lastOf(uint32_t offset, uint64_t count) { return advance(offset, count) - 1; }
 
 ItemHandle FieldCursor::add(uint32_t last, const char* format, va_list args) {
     return context_.out.addV(parent_, offset_, last, format, args);

@@ -13,7 +13,8 @@ namespace tagloom {
 
 // `offset` moved on by `count` bytes, stopping at the last 32-bit offset.
 uint32_t advance(uint32_t offset, uint64_t count);
-// The last byte of `count` bytes from `offset`; one before `offset` when count is 0.
+// The last byte of `count` bytes from `offset`: the byte before the one that follows
+// them, so fields tile even where they saturate; one before `offset` when count is 0.
 uint32_t lastOf(uint32_t offset, uint64_t count);
 
 class FieldCursor {
