@@ -1,6 +1,7 @@
 // DefineButton2: the header fields and the list of button records, each with its state
 // flags, character, depth, matrix and colour transform. The button's action lists after
 // the record list get no items; "ActionOffset" is shown but not followed.
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -23,17 +24,19 @@ const ButtonState kButtonStates[] = {
 // One button record at `at`; returns the offset of the byte after its colour transform.
 // The "ButtonRecord" item covers only the flags byte; the fields are its children.
 uint32_t readButtonRecord(DecodeContext& context, ItemHandle parent, uint32_t at) {
-    uint8_t flags = context.bytes.u8(at);
-    ItemHandle record = context.out.add(parent, at, at, "ButtonRecord");
-    context.out.add(record, at, at, "ButtonReserved");
-    for (const ButtonState& state : kButtonStates) context.out.add(record, at, at, state.label, flags >> state.bit & 1);
-    context.out.add(record, at + 1, at + 2, "CharacterID");
-    context.out.add(record, at + 3, at + 4, "PlaceDepth");
-    uint32_t next = readMatrix(context, record, at + 5);
-    return readColorTransformWithAlpha(context, record, next);
+    FieldCursor fields(context, context.out.add(parent, at, at, "ButtonRecord"), at);
+    uint8_t flags = fields.peek();
+    fields.flag("ButtonReserved");
+    for (const ButtonState& state : kButtonStates) fields.flag(state.label, flags >> state.bit & 1);
+    fields.skip(1);
+    fields.field(2, "CharacterID");
+    fields.field(2, "PlaceDepth");
+    fields.record(readMatrix);
+    fields.record(readColorTransformWithAlpha);
+    return fields.offset();
 }
 
-// The record list from `cursor` up to its zero end byte; leaves the cursor just past
+// The record list from the cursor up to its zero end byte; leaves the cursor just past
 // that byte and returns it. A zero byte where a record would begin ends the list, the
 // first one included: a button without characters holds the end byte alone, and
 // reading it as a record would run into what follows.
@@ -42,32 +45,31 @@ uint32_t readButtonRecord(DecodeContext& context, ItemHandle parent, uint32_t at
 // or past the end of the tag's data or of the file: what lies there belongs to the
 // next tag. A list that runs out without its end byte is marked with an empty item
 // where the byte should have been, and the cursor stays there.
-uint32_t readButtonRecords(DecodeContext& context, ItemHandle parent, uint32_t& cursor, uint64_t dataEnd) {
+uint32_t readButtonRecords(DecodeContext& context, FieldCursor& list, uint32_t dataEnd) {
     while (!context.out.stopped()) {
-        if (cursor >= dataEnd || !context.bytes.inside(cursor)) {
-            context.out.add(parent, cursor, cursor - 1, "CharacterEndFlag missing");
+        if (list.offset() >= dataEnd || !list.bytes().inside(list.offset())) {
+            list.field(0, "CharacterEndFlag missing");
             break;
         }
-        if (context.bytes.u8(cursor) == 0) {
-            context.out.add(parent, cursor, cursor, "CharacterEndFlag");
-            ++cursor;
+        if (list.peek() == 0) {
+            list.field(1, "CharacterEndFlag");
             break;
         }
-        uint32_t next = readButtonRecord(context, parent, cursor);
-        if (next <= cursor) break; // only an offset that wrapped could fail to advance
-        cursor = next;
+        uint32_t next = readButtonRecord(context, list.parent(), list.offset());
+        if (next <= list.offset()) break; // only an offset that wrapped could fail to advance
+        list.moveTo(next);
     }
-    return cursor;
+    return list.offset();
 }
 
 } // namespace
 
 uint32_t decodeDefineButton2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
-    context.out.add(parent, start, start + 1, "ButtonId");
-    context.out.add(parent, start + 2, start + 2, "TrackAsMenu");
-    context.out.add(parent, start + 3, start + 4, "ActionOffset");
-    uint32_t cursor = start + 5;
-    return readButtonRecords(context, parent, cursor, uint64_t{start} + count);
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "ButtonId");
+    fields.field(1, "TrackAsMenu");
+    fields.field(2, "ActionOffset");
+    return readButtonRecords(context, fields, advance(start, count));
 }
 
 } // namespace tagloom

@@ -1,6 +1,7 @@
 // DefineMorphShape: only the head of the tag is shown, the character id, the start
 // and end bounds and the offset field. The styles and edges that follow stay undivided
 // inside the tag data.
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -20,11 +21,12 @@ uint32_t readBounds(DecodeContext& context, ItemHandle parent, uint32_t offset, 
 // The tag's length is not consulted: a tag too short for its head gets items that
 // reach past its data.
 uint32_t decodeDefineMorphShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
-    context.out.add(parent, start, start + 1, "Character ID");
-    uint32_t endBounds = readBounds(context, parent, start + 2, "StartBounds");
-    uint32_t offsetField = readBounds(context, parent, endBounds, "EndBounds");
-    context.out.add(parent, offsetField, offsetField + 3, "Offset");
-    return offsetField + 4;
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "Character ID");
+    fields.record(readBounds, "StartBounds");
+    fields.record(readBounds, "EndBounds");
+    fields.field(4, "Offset");
+    return fields.offset();
 }
 
 } // namespace tagloom
