@@ -53,6 +53,10 @@ ItemHandle FieldCursor::through(uint32_t last, const char* label) {
     return item;
 }
 
+FieldCursor FieldCursor::span(uint32_t last, const char* label) {
+    return below(context_.out.add(parent_, offset_, last, "%s", label));
+}
+
 ItemHandle FieldCursor::string(const char* label) {
     return through(bytes().stringEnd(offset_), label);
 }

@@ -45,6 +45,9 @@ public:
     ItemHandle flag(const char* format, ...);
     // The bytes from the cursor to `last` (inclusive) as one field.
     ItemHandle through(uint32_t last, const char* label);
+    // An item from the cursor to `last` (inclusive) whose parts are read next: a cursor
+    // at the same offset whose items go below it. This cursor does not move.
+    FieldCursor span(uint32_t last, const char* label);
     // A NUL-terminated string with its zero; its text is not shown.
     ItemHandle string(const char* label);
     // A record read by one of the shared record readers, which hand back its end.

@@ -1,6 +1,7 @@
 // DefineFont, DefineText and DefineFontInfo2. They show structure, not content: one raw
 // range per glyph outline, one per text record's glyph entries, and the font name and
 // character codes without their text. Groups here get their final range when added.
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -54,78 +55,69 @@ void readGlyphShapes(DecodeContext& context, ItemHandle table, uint32_t offsets,
 // ---- DefineText ----
 
 // One text record: the flag items, the fields the flags call for, the glyph count and
-// the glyph entries as one range of whole bytes. Returns the offset of the next record.
-uint32_t readTextRecord(DecodeContext& context, ItemHandle records, uint32_t offset, uint32_t entryBits) {
-    uint8_t flags = context.bytes.u8(offset);
-    for (const char* label : kTextRecordFlags) context.out.add(records, offset, offset, "%s", label);
-    uint32_t at = offset + 1;
-    for (const TextRecordField& field : kTextRecordFields) {
-        if (!(flags & field.flag)) continue;
-        context.out.add(records, at, at + field.size - 1, "%s", field.label);
-        at += field.size;
-    }
-    uint32_t glyphs = context.bytes.u8(at);
-    context.out.add(records, at, at, "GlyphCount");
-    uint32_t entryBytes = (glyphs * entryBits + 7) / 8;
-    context.out.add(records, at + 1, at + entryBytes, "GlyphEntries");
-    return at + 1 + entryBytes;
+// the glyph entries as one range of whole bytes.
+void readTextRecord(FieldCursor& fields, uint32_t entryBits) {
+    uint8_t flags = fields.peek();
+    for (const char* label : kTextRecordFlags) fields.flag("%s", label);
+    fields.skip(1);
+    for (const TextRecordField& field : kTextRecordFields)
+        if (flags & field.flag) fields.field(field.size, "%s", field.label);
+    uint32_t glyphs = fields.u8("GlyphCount");
+    fields.field((glyphs * entryBits + 7) / 8, "GlyphEntries");
 }
 
 } // namespace
 
 uint32_t decodeDefineFont(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint32_t last = start + count - 1;
-    context.out.add(parent, start, start + 1, "FontID");
-    uint32_t offsets = start + 2;
-    uint32_t tableBytes = context.bytes.u16(offsets);
+    uint32_t last = lastOf(start, count);
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "FontID");
+    uint32_t offsets = fields.offset();
+    uint32_t tableBytes = fields.bytes().u16(offsets);
     uint32_t glyphs = tableBytes / 2; // the first offset is also the size of the offset table
-    ItemHandle offsetTable = context.out.add(parent, offsets, offsets + tableBytes - 1, "Offset Table");
-    for (uint32_t k = 0; k < glyphs && context.bytes.inside(offsets + 2 * uint64_t{k}) && !context.out.stopped(); ++k)
-        context.out.add(offsetTable, offsets + 2 * k, offsets + 2 * k + 1, "Offset Item %d", k);
-    ItemHandle shapes = context.out.add(parent, offsets + 2 * glyphs, last, "GlyphShapeTable");
+    FieldCursor table = fields.span(lastOf(offsets, tableBytes), "Offset Table");
+    for (uint32_t k = 0; k < glyphs && table.bytes().inside(table.offset()) && !context.out.stopped(); ++k)
+        table.field(2, "Offset Item %d", k);
+    fields.moveTo(advance(offsets, 2 * uint64_t{glyphs}));
+    ItemHandle shapes = fields.through(last, "GlyphShapeTable");
     if (glyphs == 0) return offsets;
     readGlyphShapes(context, shapes, offsets, glyphs, last);
-    return last + 1;
+    return fields.offset();
 }
 
 // The records end at a zero flags byte and nowhere else, so a stream without one runs
 // on past the tag; the buffer's end reads as that zero byte.
 uint32_t decodeDefineText(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint32_t last = start + count - 1;
-    context.out.add(parent, start, start + 1, "CharacterID");
-    uint32_t at = readRectangle(context, parent, start + 2);
-    at = readMatrix(context, parent, at);
-    uint32_t glyphBits = context.bytes.u8(at);
-    context.out.add(parent, at, at, "GlyphBits");
-    uint32_t advanceBits = context.bytes.u8(at + 1);
-    context.out.add(parent, at + 1, at + 1, "AdvanceBits");
-    ItemHandle records = context.out.add(parent, at + 2, last, "Text Records");
-    uint32_t record = at + 2;
-    while (context.bytes.u8(record) != 0 && !context.out.stopped())
-        record = readTextRecord(context, records, record, glyphBits + advanceBits);
-    context.out.add(records, record, record, "EndOfRecordsFlag");
-    return record + 1;
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "CharacterID");
+    fields.record(readRectangle);
+    fields.record(readMatrix);
+    uint32_t glyphBits = fields.u8("GlyphBits");
+    uint32_t advanceBits = fields.u8("AdvanceBits");
+    FieldCursor records = fields.span(lastOf(start, count), "Text Records");
+    while (records.peek() != 0 && !context.out.stopped()) readTextRecord(records, glyphBits + advanceBits);
+    records.field(1, "EndOfRecordsFlag");
+    return records.offset();
 }
 
 uint32_t decodeDefineFontInfo2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint32_t last = start + count - 1;
-    context.out.add(parent, start, start + 1, "FontID");
-    uint32_t nameLength = context.bytes.u8(start + 2);
-    context.out.add(parent, start + 2, start + 2, "Font Name Len");
-    context.out.add(parent, start + 3, start + 2 + nameLength, "Font Name");
-    uint32_t flags = start + 3 + nameLength;
-    for (const char* label : kFontFlags) context.out.add(parent, flags, flags, "%s", label);
-    context.out.add(parent, flags + 1, flags + 1, "LanguageCode");
-    uint32_t table = flags + 2;
-    ItemHandle codeTable = context.out.add(parent, table, last, "CodeTable");
+    uint32_t last = lastOf(start, count);
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "FontID");
+    uint8_t nameLength = fields.u8("Font Name Len");
+    fields.field(nameLength, "Font Name");
+    for (const char* label : kFontFlags) fields.flag("%s", label);
+    fields.skip(1);
+    fields.field(1, "LanguageCode");
+    uint32_t table = fields.offset();
+    FieldCursor codes = fields.span(last, "CodeTable");
     if (table > last) return table;
     // Every code is two bytes, the wide-codes flag notwithstanding; an odd last byte
     // still starts a code.
-    uint32_t codes = (last - table) / 2 + 1;
-    uint32_t at = table;
-    for (uint32_t k = 0; k < codes && context.bytes.inside(at) && !context.out.stopped(); ++k, at += 2)
-        context.out.add(codeTable, at, at + 1, "Code %d", k);
-    return at;
+    uint32_t codeCount = (last - table) / 2 + 1;
+    for (uint32_t k = 0; k < codeCount && codes.bytes().inside(codes.offset()) && !context.out.stopped(); ++k)
+        codes.field(2, "Code %d", k);
+    return codes.offset();
 }
 
 } // namespace tagloom
