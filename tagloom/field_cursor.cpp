@@ -53,12 +53,26 @@ ItemHandle FieldCursor::through(uint32_t last, const char* label) {
     return item;
 }
 
-FieldCursor FieldCursor::span(uint32_t last, const char* label) {
-    return below(context_.out.add(parent_, offset_, last, "%s", label));
+FieldCursor FieldCursor::span(uint32_t last, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ItemHandle item = add(last, format, args);
+    va_end(args);
+    return below(item);
 }
 
-ItemHandle FieldCursor::string(const char* label) {
-    return through(bytes().stringEnd(offset_), label);
+ItemHandle FieldCursor::string(const char* format, ...) {
+    uint32_t zero = bytes().stringEnd(offset_);
+    va_list args;
+    va_start(args, format);
+    ItemHandle item = add(zero, format, args);
+    va_end(args);
+    offset_ = advance(zero, 1);
+    return item;
+}
+
+bool FieldCursor::moreBefore(uint32_t end) const {
+    return offset_ < end && bytes().inside(offset_) && !context_.out.stopped();
 }
 
 } // namespace tagloom

@@ -29,6 +29,9 @@ public:
     FieldCursor below(ItemHandle parent) const { return FieldCursor(context_, parent, offset_); }
     void moveTo(uint32_t offset) { offset_ = offset; }
     void skip(uint64_t count) { offset_ = advance(offset_, count); }
+    // True while the cursor is before `end`, inside the buffer, and the decode goes on:
+    // the test of every loop over a run of fields.
+    bool moreBefore(uint32_t end) const;
     // The byte at the cursor, read without an item: a flags byte whose parts are shown.
     uint8_t peek() const { return bytes().u8(offset_); }
 
@@ -47,9 +50,9 @@ public:
     ItemHandle through(uint32_t last, const char* label);
     // An item from the cursor to `last` (inclusive) whose parts are read next: a cursor
     // at the same offset whose items go below it. This cursor does not move.
-    FieldCursor span(uint32_t last, const char* label);
+    FieldCursor span(uint32_t last, const char* format, ...);
     // A NUL-terminated string with its zero; its text is not shown.
-    ItemHandle string(const char* label);
+    ItemHandle string(const char* format, ...);
     // A record read by one of the shared record readers, which hand back its end.
     template <class Reader, class... Rest>
     void record(Reader read, Rest... rest) {
