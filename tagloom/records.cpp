@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "field_cursor.h"
+
 namespace tagloom {
 namespace {
 
@@ -99,18 +101,18 @@ uint32_t readColorTransformWithAlpha(DecodeContext& context, ItemHandle parent, 
 }
 
 uint32_t readColor(DecodeContext& context, ItemHandle parent, uint32_t offset, int shapeVersion) {
-    if (shapeVersion == 3) {
-        context.out.add(parent, offset, offset + 3, "RGBA");
-        return offset + 4;
-    }
-    context.out.add(parent, offset, offset + 2, "RGB");
-    return offset + 3;
+    FieldCursor fields(context, parent, offset);
+    if (shapeVersion == 3)
+        fields.field(4, "RGBA");
+    else
+        fields.field(3, "RGB");
+    return fields.offset();
 }
 
 uint32_t readString(DecodeContext& context, ItemHandle parent, uint32_t offset, const char* label) {
-    uint32_t zero = context.bytes.stringEnd(offset);
-    context.out.add(parent, offset, zero, "%s", label);
-    return zero + 1;
+    FieldCursor fields(context, parent, offset);
+    fields.string("%s", label);
+    return fields.offset();
 }
 
 } // namespace tagloom

@@ -2,6 +2,7 @@
 // line style arrays and the bit-packed shape records up to the end record. The three
 // tags share one decoder; their shape version decides only the width of every colour
 // (RGBA in version 3, RGB otherwise), new styles inside the records included.
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -78,22 +79,13 @@ int32_t readSignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, 
 
 // ---- Style arrays (whole bytes) ----
 
-struct StyleCount {
-    uint32_t count;
-    uint32_t next; // the first byte after the count field
-};
-
-// One count byte; the byte 0xFF announces a 16-bit count, and the three bytes together
-// are then the count field.
-StyleCount readStyleCount(DecodeContext& context, ItemHandle array, uint32_t offset, const char* label) {
-    uint32_t count = context.bytes.u8(offset);
-    uint32_t last = offset;
-    if (count == 0xFF) {
-        count = context.bytes.u16(offset + 1);
-        last = offset + 2;
-    }
-    context.out.add(array, offset, last, label);
-    return {count, last + 1};
+// The count field of a style array: one byte, or the byte 0xFF and a 16-bit count.
+// Leaves the cursor after it and returns the count.
+uint32_t readStyleCount(FieldCursor& styles, const char* label) {
+    bool extended = styles.peek() == 0xFF;
+    uint32_t count = extended ? styles.bytes().u16(advance(styles.offset(), 1)) : styles.peek();
+    styles.field(extended ? 3 : 1, "%s", label);
+    return count;
 }
 
 const FillStyleTypeEntry* lookupFillStyleType(uint8_t typeCode) {
@@ -108,62 +100,66 @@ uint32_t readFillStyle(DecodeContext& context, ItemHandle fillStyles, uint32_t o
     Group fillStyle(context.out, fillStyles, offset, "FillStyle");
     const FillStyleTypeEntry* type = lookupFillStyleType(context.bytes.u8(offset));
     if (!type) return offset;
-    context.out.add(fillStyle.handle(), offset, offset, "FillStyleType (%s)", type->name);
-    uint32_t next = type->read(context, fillStyle.handle(), offset + 1, version);
-    fillStyle.close(next - 1);
-    return next;
+    FieldCursor fields(context, fillStyle.handle(), offset);
+    fields.field(1, "FillStyleType (%s)", type->name);
+    fields.record(type->read, version);
+    fillStyle.close(fields.offset() - 1);
+    return fields.offset();
 }
 
 uint32_t readGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version) {
-    uint32_t at = readMatrix(context, fillStyle, offset);
-    uint32_t gradients = context.bytes.u8(at);
-    context.out.add(fillStyle, at, at, "NumGradients");
-    ++at;
-    for (uint32_t k = 0; k < gradients && context.bytes.inside(at) && !context.out.stopped(); ++k) {
-        Group record(context.out, fillStyle, at, "GradRecord");
-        context.out.add(record.handle(), at, at, "Ratio");
-        at = readColor(context, record.handle(), at + 1, version);
-        record.close(at - 1);
+    FieldCursor fields(context, fillStyle, offset);
+    fields.record(readMatrix);
+    uint32_t gradients = fields.u8("NumGradients");
+    for (uint32_t k = 0; k < gradients && fields.moreBefore(UINT32_MAX); ++k) {
+        Group record(context.out, fillStyle, fields.offset(), "GradRecord");
+        FieldCursor parts = fields.below(record.handle());
+        parts.field(1, "Ratio");
+        parts.record(readColor, version);
+        record.close(parts.offset() - 1);
+        fields.moveTo(parts.offset());
     }
-    return at;
+    return fields.offset();
 }
 
 // A focal gradient ends with its focal point, a signed 8.8 number of two bytes.
 uint32_t readFocalGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version) {
-    uint32_t at = readGradient(context, fillStyle, offset, version);
-    context.out.add(fillStyle, at, at + 1, "FocalPoint");
-    return at + 2;
+    FieldCursor fields(context, fillStyle, readGradient(context, fillStyle, offset, version));
+    fields.field(2, "FocalPoint");
+    return fields.offset();
 }
 
 uint32_t readBitmapFill(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int) {
-    context.out.add(fillStyle, offset, offset + 1, "BitmapID");
-    return readMatrix(context, fillStyle, offset + 2);
+    FieldCursor fields(context, fillStyle, offset);
+    fields.field(2, "BitmapID");
+    fields.record(readMatrix);
+    return fields.offset();
 }
 
 uint32_t readFillStyleArray(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
     Group fillStyles(context.out, parent, offset, "FillStyles");
-    StyleCount styles = readStyleCount(context, fillStyles.handle(), offset, "FillStyleCount");
-    uint32_t at = styles.next;
-    for (uint32_t k = 0; k < styles.count && context.bytes.inside(at) && !context.out.stopped(); ++k)
-        at = readFillStyle(context, fillStyles.handle(), at, version);
-    fillStyles.close(at - 1);
-    return at;
+    FieldCursor styles(context, fillStyles.handle(), offset);
+    uint32_t count = readStyleCount(styles, "FillStyleCount");
+    for (uint32_t k = 0; k < count && styles.moreBefore(UINT32_MAX); ++k)
+        styles.moveTo(readFillStyle(context, fillStyles.handle(), styles.offset(), version));
+    fillStyles.close(styles.offset() - 1);
+    return styles.offset();
 }
 
 uint32_t readLineStyleArray(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
     Group lineStyles(context.out, parent, offset, "LineStyles");
-    StyleCount styles = readStyleCount(context, lineStyles.handle(), offset, "LineStyleCount");
+    FieldCursor styles(context, lineStyles.handle(), offset);
+    uint32_t count = readStyleCount(styles, "LineStyleCount");
     uint32_t width = colorWidth(version);
     const char* colorLabel = width == 4 ? "LineColor(RGBA)" : "LineColor(RGB)";
-    uint32_t at = styles.next;
-    for (uint32_t k = 0; k < styles.count && context.bytes.inside(at) && !context.out.stopped(); ++k) {
-        ItemHandle lineStyle = context.out.add(lineStyles.handle(), at, at + 1 + width, "LineStyle%d", k);
-        context.out.add(lineStyle, at, at + 1, "Width of line");
-        context.out.add(lineStyle, at + 2, at + 1 + width, "%s", colorLabel);
-        at += 2 + width;
+    for (uint32_t k = 0; k < count && styles.moreBefore(UINT32_MAX); ++k) {
+        FieldCursor lineStyle = styles.span(lastOf(styles.offset(), 2 + width), "LineStyle%d", k);
+        lineStyle.field(2, "Width of line");
+        lineStyle.field(width, "%s", colorLabel);
+        styles.moveTo(lineStyle.offset());
     }
-    lineStyles.close(at - 1);
-    return at;
+    lineStyles.close(styles.offset() - 1);
+    return styles.offset();
 }
 
 // The two style arrays, then the widths of the style indexes on a fresh cursor at the
@@ -259,9 +255,10 @@ uint32_t decodeShape(DecodeContext& context, ItemHandle parent, uint32_t offset,
 }
 
 uint32_t decodeShapeTag(DecodeContext& context, ItemHandle parent, uint32_t start, int version) {
-    context.out.add(parent, start, start + 1, "ShapeID");
-    uint32_t styles = readRectangle(context, parent, start + 2);
-    return decodeShape(context, parent, styles, version);
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "ShapeID");
+    fields.record(readRectangle);
+    return decodeShape(context, parent, fields.offset(), version);
 }
 
 } // namespace
