@@ -51,7 +51,8 @@ public:
     // An item from the cursor to `last` (inclusive) whose parts are read next: a cursor
     // at the same offset whose items go below it. This cursor does not move.
     FieldCursor span(uint32_t last, const char* format, ...);
-    // A NUL-terminated string with its zero; its text is not shown.
+    // A NUL-terminated string with its zero; its text is not shown. Past the buffer's end
+    // bytes read as zeros, so a string cut off by it ends at the buffer's size.
     ItemHandle string(const char* format, ...);
     // A record read by one of the shared record readers, which hand back its end.
     template <class Reader, class... Rest>

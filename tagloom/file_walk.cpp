@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -26,18 +27,12 @@ TagHeader readTagHeader(const ByteReader& bytes, uint32_t offset) {
     uint16_t word = bytes.u16(offset);
     TagHeader tag{};
     tag.code = word >> 6;
-    tag.length = word & 0x3F;
-    tag.longForm = tag.length == 0x3F;
-    uint64_t dataStart = uint64_t{offset} + 2;
-    if (tag.longForm) {
-        tag.length = bytes.u32(offset + 2);
-        dataStart = uint64_t{offset} + 6;
-    }
-    uint64_t next = dataStart + tag.length;
+    tag.longForm = (word & 0x3F) == 0x3F;
+    tag.length = tag.longForm ? bytes.u32(advance(offset, 2)) : word & 0x3F;
+    tag.dataStart = advance(offset, tag.longForm ? 6 : 2);
     // A tag that would run past the last 32-bit offset ends at it, and ends the walk.
-    tag.wrapped = next > UINT32_MAX;
-    tag.dataStart = static_cast<uint32_t>(std::min<uint64_t>(dataStart, UINT32_MAX));
-    tag.next = static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX));
+    tag.wrapped = uint64_t{tag.dataStart} + tag.length > UINT32_MAX;
+    tag.next = advance(tag.dataStart, tag.length);
     return tag;
 }
 
@@ -48,11 +43,11 @@ ItemHandle addTagItems(DecodeContext& context, ItemHandle parent, uint32_t offse
     const TagTableEntry* row = lookupTag(tag.code);
     ItemHandle item = row ? context.out.add(parent, offset, lastByte(tag), "%s", row->name)
                           : context.out.add(parent, offset, lastByte(tag), "UnknowTag(%X)", tag.code);
-    context.out.add(item, offset, offset + 1, "TagID(0X%X)", tag.code);
-    if (tag.longForm)
-        context.out.add(item, offset + 2, offset + 5, "TagLength");
-    else
-        context.out.add(item, offset, offset + 1, "TagLength"); // code and length share the word
+    FieldCursor word(context, item, offset);
+    word.field(2, "TagID(0X%X)", tag.code);
+    // A short length shares the word with the code; a long one follows it.
+    FieldCursor length(context, item, tag.longForm ? word.offset() : offset);
+    length.field(tag.longForm ? 4 : 2, "TagLength");
     return item;
 }
 
@@ -142,19 +137,19 @@ uint32_t decodeTagData(IParseEngine* engine, ItemHandle item) {
 }
 
 uint32_t decodeDefineSprite(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
-    context.out.add(parent, start, start + 1, "Character ID of sprite");
-    context.out.add(parent, start + 2, start + 3, "Number of frames in sprite");
-    ItemHandle tags = context.out.add(parent, start + 4, start + count - 1, "Tags in sprite");
-    uint64_t end = uint64_t{start} + count;
-    uint64_t offset = uint64_t{start} + 4;
-    while (offset < end && context.bytes.inside(offset) && !context.out.stopped()) {
-        TagHeader tag = readTagHeader(context.bytes, static_cast<uint32_t>(offset));
-        ItemHandle item = addTagItems(context, tags, static_cast<uint32_t>(offset), tag);
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "Character ID of sprite");
+    fields.field(2, "Number of frames in sprite");
+    FieldCursor tags = fields.span(lastOf(start, count), "Tags in sprite");
+    uint32_t end = advance(start, count);
+    while (tags.moreBefore(end)) {
+        TagHeader tag = readTagHeader(context.bytes, tags.offset());
+        ItemHandle item = addTagItems(context, tags.parent(), tags.offset(), tag);
         if (tag.length != 0) decodeNestedData(context, context.out.add(item, tag.dataStart, lastByte(tag), "TagData"), tag);
-        offset = tag.next;
+        tags.moveTo(tag.next);
         if (tag.wrapped) break;
     }
-    return static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX));
+    return tags.offset();
 }
 
 } // namespace tagloom

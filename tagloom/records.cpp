@@ -109,10 +109,4 @@ uint32_t readColor(DecodeContext& context, ItemHandle parent, uint32_t offset, i
     return fields.offset();
 }
 
-uint32_t readString(DecodeContext& context, ItemHandle parent, uint32_t offset, const char* label) {
-    FieldCursor fields(context, parent, offset);
-    fields.string("%s", label);
-    return fields.offset();
-}
-
 } // namespace tagloom
