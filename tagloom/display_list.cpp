@@ -64,11 +64,11 @@ uint32_t readClipActionsHeader(DecodeContext& context, ItemHandle parent, uint32
     header.field(2, "Reserved");
     uint32_t eventFlags = header.offset();
     ItemHandle flags = header.field(fourBytes ? 4 : 2, "AllEventFlags");
-    BitReader bits(context.bytes, eventFlags);
+    BitFieldCursor bits(context, eventFlags);
     size_t rows = fourBytes ? kClipEvents.size() : kClipEventsBeforeVersion6;
     for (size_t row = 0; row < rows; ++row) {
         uint32_t first = bits.index();
-        uint32_t value = bits.readUnsigned(static_cast<int>(kClipEvents[row].bits));
+        uint32_t value = bits.rawUnsigned(static_cast<int>(kClipEvents[row].bits));
         context.out.add(flags, first, bits.index(), "%s(%d)", kClipEvents[row].name, value);
     }
     return bits.index(); // the byte of the last flag, not aligned

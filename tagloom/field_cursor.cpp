@@ -75,4 +75,30 @@ bool FieldCursor::moreBefore(uint32_t end) const {
     return offset_ < end && bytes().inside(offset_) && !context_.out.stopped();
 }
 
+uint32_t BitFieldCursor::readUnsigned(ItemHandle parent, int count, const char* label) {
+    uint32_t start = bits_.index();
+    uint32_t value = bits_.readUnsigned(count);
+    context_.out.add(parent, start, bits_.index(), label, value);
+    return value;
+}
+
+int32_t BitFieldCursor::readSigned(ItemHandle parent, int count, const char* label) {
+    uint32_t start = bits_.index();
+    int32_t value = bits_.readSigned(count);
+    context_.out.add(parent, start, bits_.index(), label, value);
+    return value;
+}
+
+uint32_t BitFieldCursor::readUnsignedOnLastByte(ItemHandle parent, int count, const char* label) {
+    uint32_t value = bits_.readUnsigned(count);
+    context_.out.add(parent, bits_.index(), bits_.index(), label, value);
+    return value;
+}
+
+int32_t BitFieldCursor::readSignedOnLastByte(ItemHandle parent, int count, const char* label) {
+    int32_t value = bits_.readSigned(count);
+    context_.out.add(parent, bits_.index(), bits_.index(), label, value);
+    return value;
+}
+
 } // namespace tagloom

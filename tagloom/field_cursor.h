@@ -68,4 +68,33 @@ private:
     uint32_t offset_;
 };
 
+// The same for bit fields, on top of the bit reader: each call reads one field, adds
+// its item and leaves the reader after it. An item runs from the byte index before the
+// read to the byte index after it; the colour transforms' fields cover only the byte
+// that holds their last bit.
+class BitFieldCursor {
+public:
+    BitFieldCursor(DecodeContext& context, uint32_t offset) : context_(context), bits_(context.bytes, offset) {}
+
+    uint32_t index() const { return bits_.index(); }
+    // Moves to the first byte that holds no bit already read.
+    void align() { bits_.align(); }
+    // Starts afresh on a whole byte, as new styles in a shape do.
+    void restartAt(uint32_t offset) { bits_ = BitReader(context_.bytes, offset); }
+    // Bits read without an item: a record's type bits, or a field whose item the
+    // caller labels with more than its value.
+    uint32_t rawUnsigned(int count) { return bits_.readUnsigned(count); }
+    int32_t rawSigned(int count) { return bits_.readSigned(count); }
+
+    // The label shows the value read (%d).
+    uint32_t readUnsigned(ItemHandle parent, int count, const char* label);
+    int32_t readSigned(ItemHandle parent, int count, const char* label);
+    uint32_t readUnsignedOnLastByte(ItemHandle parent, int count, const char* label);
+    int32_t readSignedOnLastByte(ItemHandle parent, int count, const char* label);
+
+private:
+    DecodeContext& context_;
+    BitReader bits_;
+};
+
 } // namespace tagloom

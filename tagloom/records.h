@@ -8,11 +8,6 @@
 
 namespace tagloom {
 
-// One bit field as an item whose range runs from the byte index before the read to
-// the byte index after it; the label formats the value. Returns the value.
-uint32_t readUnsignedField(DecodeContext& context, BitReader& bits, ItemHandle parent, int count, const char* label);
-int32_t readSignedField(DecodeContext& context, BitReader& bits, ItemHandle parent, int count, const char* label);
-
 // RECT: "Rectangle" with its bit count and four signed coordinates in twips.
 uint32_t readRectangle(DecodeContext& context, ItemHandle parent, uint32_t offset);
 // MATRIX: optional scale and rotate pairs, then the translation; every value signed.

@@ -64,17 +64,17 @@ uint32_t colorWidth(int version) { return version == 3 ? 4 : 3; }
 struct ShapeRecords {
     DecodeContext& context;
     int version;
-    BitReader bits;
+    BitFieldCursor bits;
     uint32_t fillIndexBits = 0;
     uint32_t lineIndexBits = 0;
 };
 
 uint32_t readUnsignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, const char* label) {
-    return readUnsignedField(shape.context, shape.bits, parent, static_cast<int>(count), label);
+    return shape.bits.readUnsigned(parent, static_cast<int>(count), label);
 }
 
 int32_t readSignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, const char* label) {
-    return readSignedField(shape.context, shape.bits, parent, static_cast<int>(count), label);
+    return shape.bits.readSigned(parent, static_cast<int>(count), label);
 }
 
 // ---- Style arrays (whole bytes) ----
@@ -167,7 +167,7 @@ uint32_t readLineStyleArray(DecodeContext& context, ItemHandle parent, uint32_t 
 void readStyles(ShapeRecords& shape, ItemHandle parent, uint32_t offset) {
     offset = readFillStyleArray(shape.context, parent, offset, shape.version);
     offset = readLineStyleArray(shape.context, parent, offset, shape.version);
-    shape.bits = BitReader(shape.context.bytes, offset);
+    shape.bits.restartAt(offset);
     shape.fillIndexBits = readUnsignedField(shape, parent, 4, "Number of fill index bits (%d)");
     shape.lineIndexBits = readUnsignedField(shape, parent, 4, "Number of line index bits (%d)");
 }
@@ -237,11 +237,11 @@ void readCurvedEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
 // which make an end record, and every record adds items, so the item budget bounds the
 // loop as well.
 uint32_t decodeShape(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
-    ShapeRecords shape{context, version, BitReader(context.bytes, offset)};
+    ShapeRecords shape{context, version, BitFieldCursor(context, offset)};
     readStyles(shape, parent, offset);
     while (!context.out.stopped()) {
-        uint32_t isEdge = shape.bits.readUnsigned(1);
-        uint32_t flags = shape.bits.readUnsigned(5);
+        uint32_t isEdge = shape.bits.rawUnsigned(1);
+        uint32_t flags = shape.bits.rawUnsigned(5);
         if (isEdge)
             (flags & kStraightEdge ? readStraightEdge : readCurvedEdge)(shape, parent, flags);
         else if (flags)
