@@ -1,5 +1,7 @@
 #include "tag_table.h"
 
+#include <iterator>
+
 namespace tagloom {
 namespace {
 
@@ -73,6 +75,9 @@ const TagTableEntry* lookupTag(uint32_t code) {
         if (row.code == code) return &row;
     return nullptr;
 }
+
+const TagTableEntry* tagTableBegin() { return std::begin(kTagTable); }
+const TagTableEntry* tagTableEnd() { return std::end(kTagTable); }
 
 uint32_t doNothing(DecodeContext&, ItemHandle, uint32_t start, uint32_t) { return start; }
 

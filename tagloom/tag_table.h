@@ -80,6 +80,9 @@ struct TagTableEntry {
 
 // The row of the code, or null when the table has none.
 const TagTableEntry* lookupTag(uint32_t code);
+// Every row in code order, for the tests that run over the whole table.
+const TagTableEntry* tagTableBegin();
+const TagTableEntry* tagTableEnd();
 
 // Adds nothing and returns its start offset: the decoder of tags that are named only.
 uint32_t doNothing(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);

@@ -368,28 +368,6 @@ TEST(ActionRecords, ADeclaredCountFarPastTheFileStopsAtItsEnd) {
     EXPECT_EQ(items.back(), (Item{2, "ActionCode", 99, 99}));
 }
 
-// When AddItem fails part way, the decode adds nothing more: what is there is the
-// beginning of the full tree. (A group's end may then cover only what was decoded.)
-TEST(ActionRecords, AFailedAddItemLeavesAPrefixOfTheTree) {
-    Bytes data = join({{0x96, 0x05, 0x00, 0x00, 'A', 0x00, 0x05, 0x01},
-                       {0x9B, 0x0B, 0x00, 'f', 0x00, 0x02, 0x00, 'x', 0x00, 'y', 'z', 0x00, 0x01, 0x00, 0x07}});
-    RecordingEngine full(data);
-    std::vector<Item> expected = full.tree(openTag(full, tag::DoAction, 0, static_cast<uint32_t>(data.size())));
-    for (size_t limit = 0; limit <= expected.size(); ++limit) {
-        SCOPED_TRACE(limit);
-        RecordingEngine engine(data);
-        ItemHandle parent = engine.addTagData(0, static_cast<uint32_t>(data.size() - 1), tag::DoAction);
-        engine.failAfter(limit);
-        tagloom::DecodeContext context(&engine, 1000);
-        tagloom::decodeDoAction(context, parent, 0, static_cast<uint32_t>(data.size()));
-        std::vector<Item> items = engine.tree(parent);
-        ASSERT_EQ(items.size(), limit);
-        for (size_t i = 0; i < limit; ++i)
-            EXPECT_EQ(std::tie(items[i].depth, items[i].name, items[i].start),
-                      std::tie(expected[i].depth, expected[i].name, expected[i].start));
-    }
-}
-
 // Real files: the records of a DoAction follow one another from the first data byte,
 // each over its declared extent; in every well-formed file the last one ends exactly at
 // the end of the tag data. The hand-made framing cases in edge/ end records past it.

@@ -120,23 +120,6 @@ TEST(DefineButton2, MalformedListsEndWithoutLeavingTheTag) {
     expectTagCases(cases);
 }
 
-TEST(DefineButton2, AFailedItemEndsTheDecodeWithoutOrphans) {
-    Bytes data = join({kHeader, plainRecordBytes(0x0F), plainRecordBytes(0x01), {0x00}});
-    std::vector<Item> full = openBody(tag::DefineButton2, data).items;
-    ASSERT_EQ(full.size(), 3u + 18 + 18 + 1);
-    for (size_t allowed = 0; allowed <= full.size(); ++allowed) {
-        SCOPED_TRACE(allowed);
-        std::vector<Item> items = openBody(tag::DefineButton2, data, 0, allowed).items;
-        // What was added is the start of the full decode, in order; only the group
-        // items that could not be closed keep their provisional end.
-        ASSERT_EQ(items.size(), allowed);
-        for (size_t i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(items[i].name, full[i].name);
-            EXPECT_EQ(items[i].start, full[i].start);
-        }
-    }
-}
-
 // A record item per record, each one byte long, and the end flag: in a button with
 // actions, the flag is the byte just before the first action condition that
 // "ActionOffset" points at; without actions it is the last byte of the tag.

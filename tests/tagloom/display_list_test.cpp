@@ -273,27 +273,6 @@ TEST(DisplayListTags, ExportedPairsStopAtTheEndOfTheFileWhateverTheDeclaredCount
                                         {1, "Identifier for exported character", 14, 64}}));
 }
 
-// When AddItem fails part way, the decode adds nothing more: what is there is the
-// beginning of the full tree.
-TEST(DisplayListTags, AFailedAddItemLeavesAPrefixOfTheTree) {
-    Bytes file = join({{'F', 'W', 'S', 6, 0, 0, 0, 0},
-                       {0xFE, 0x01, 0x00, 0x02, 0x00, 0x0A, 0x3E, 0x80, 0x00, 0x03, 0x00, 'n', 0x00, 0x04, 0x00},
-                       Bytes(6, 0)});
-    uint32_t count = static_cast<uint32_t>(file.size()) - kAt;
-    RecordingEngine full(file);
-    std::vector<Item> expected = full.tree(openTag(full, tag::PlaceObject2, kAt, count));
-    ASSERT_EQ(expected.size(), 47u);
-    for (size_t limit = 0; limit <= expected.size(); ++limit) {
-        SCOPED_TRACE(limit);
-        RecordingEngine engine(file);
-        ItemHandle parent = engine.addTagData(kAt, kAt + count - 1, tag::PlaceObject2);
-        engine.failAfter(limit);
-        tagloom::DecodeContext context(&engine, 1000);
-        tagloom::decodePlaceObject2(context, parent, kAt, count);
-        EXPECT_EQ(engine.tree(parent), std::vector<Item>(expected.begin(), expected.begin() + limit));
-    }
-}
-
 // Real files: no field of these tags reaches outside its tag data, and the strings of
 // FrameLabel and ExportAssets end with it.
 TEST(DisplayListTagsInTheCorpus, FieldsStayInsideTheTagData) {

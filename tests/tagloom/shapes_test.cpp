@@ -463,22 +463,6 @@ TEST(DefineShape, NewStylesWithoutARowAreBoundedByTheItemBudget) {
     EXPECT_TRUE(itemsNamed(items, "EndShapeRecord").empty());
 }
 
-// When AddItem fails, the decode adds nothing more: what came before the failure is the
-// start of what a full decode adds, and nothing hangs under a missing handle.
-TEST(DefineShape, AFailedItemEndsTheDecodeWithoutOrphans) {
-    const Bytes body = join({kNoStyles,
-                             {0b0'10000'00, 0x01, 0x10, 0x00, 0x01, 0x00, 0x01, 0x02, 0x03, 0x00, 0x00},
-                             BitWriter().bits(0b1'00000, 6).bits(0, 8).bits(0, 6).bytes()});
-    std::vector<Item> full = openBody(tag::DefineShape, body).items;
-    ASSERT_EQ(itemsNamed(full, "EndShapeRecord").size(), 1u);
-    for (size_t allowed = 0; allowed < full.size(); ++allowed) {
-        SCOPED_TRACE(allowed);
-        std::vector<Item> items = openBody(tag::DefineShape, body, 0, allowed).items;
-        ASSERT_EQ(items.size(), allowed);
-        for (size_t i = 0; i < allowed; ++i) EXPECT_EQ(items[i].name, full[i].name);
-    }
-}
-
 // Every shape of the corpus opens, keeps its items inside its data and has its end
 // record in its last byte, except for the one shape whose writer put RGBA colours into
 // a DefineShape2.

@@ -227,30 +227,6 @@ TEST(DefineFontInfo2, ShowsTheNameTheFlagsAndTwoByteCodes) {
     });
 }
 
-// When AddItem fails, the decode adds nothing more: what came before the failure is the
-// start of what a full decode adds, and nothing hangs under a missing handle.
-TEST(FontsAndText, AFailedItemEndsTheDecodeWithoutOrphans) {
-    const struct {
-        uint32_t code;
-        Bytes data;
-    } cases[] = {
-        {tag::DefineFont, {0x01, 0x00, 0x04, 0x00, 0x06, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00}},
-        {tag::DefineText,
-         {0x01, 0x00, 0x00, 0x00, 0x08, 0x08, 0x8F, 0x02, 0x00, 0xFF, 0x00, 0x00, 0x0A, 0x00, 0x14, 0x00, 0xF0, 0x00,
-          0x02, 0x00, 0x05, 0x01, 0x06, 0x00}},
-        {tag::DefineFontInfo2, {0x03, 0x00, 0x04, 'A', 'r', 'i', 'l', 0x01, 0x00, 0x41, 0x00, 0x42, 0x00}},
-    };
-    for (const auto& c : cases) {
-        std::vector<Item> full = openBody(c.code, c.data).items;
-        for (size_t allowed = 0; allowed < full.size(); ++allowed) {
-            SCOPED_TRACE("tag " + std::to_string(c.code) + " failing after " + std::to_string(allowed));
-            std::vector<Item> items = openBody(c.code, c.data, 0, allowed).items;
-            ASSERT_EQ(items.size(), allowed);
-            for (size_t i = 0; i < allowed; ++i) EXPECT_EQ(items[i].name, full[i].name);
-        }
-    }
-}
-
 // The children of the first item named `group`, in order.
 std::vector<Item> childrenOf(const std::vector<Item>& items, const std::string& group) {
     std::vector<Item> children;
