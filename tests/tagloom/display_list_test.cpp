@@ -9,6 +9,7 @@
 
 #include "corpus.h"
 #include "decode_tag.h"
+#include "opened_tag.h"
 #include "tag_table.h"
 
 using namespace testing_support;
@@ -16,48 +17,31 @@ namespace tag = tagloom::tag;
 
 namespace {
 
-constexpr uint32_t kAt = 8; // the tag data follows an 8-byte file header
-
-// Opens a tag whose data follows the first eight bytes of a file of the given version
-// and ends the file. The items' offsets are relative to the start of the data.
-std::vector<Item> decodeInFile(uint32_t code, const Bytes& data, uint8_t version) {
-    RecordingEngine engine(join({{'F', 'W', 'S', version, 0, 0, 0, 0}, data}));
-    std::vector<Item> items = engine.tree(openTag(engine, code, kAt, static_cast<uint32_t>(data.size())));
-    for (Item& item : items) item.start -= kAt, item.end -= kAt;
-    return items;
-}
-
-struct TagCase {
-    const char* name;
-    uint32_t code;
-    Bytes data;
-    std::vector<Item> items;
-    uint8_t version = 5;
-};
+using Items = std::vector<Expected>;
 
 // The eight flag items of a PlaceObject2 flag byte, all over its first byte.
-std::vector<Item> placeFlags(uint8_t flags) {
+Items placeFlags(uint8_t flags) {
     const char* names[] = {"PlaceFlagHasClipActions", "PlaceFlagHasClipDepth",      "PlaceFlagHasName",
                            "PlaceFlagHasRatio",       "PlaceFlagHasColorTransform", "PlaceFlagHasMatrix",
                            "PlaceFlagHasCharacter",   "PlaceFlagMove"};
-    std::vector<Item> items;
+    Items items;
     for (int bit = 7; bit >= 0; --bit)
         items.push_back({1, std::string(names[7 - bit]) + "(" + std::to_string(flags >> bit & 1) + ")", 0, 0});
     return items;
 }
 
-std::vector<Item> operator+(std::vector<Item> first, const std::vector<Item>& second) {
+Items operator+(Items first, const Items& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
 
-const std::vector<Item> kEmptyMatrixAt5{{1, "Matrix", 5, 5},        {2, "HasScale = 0", 5, 5},
+const Items kEmptyMatrixAt5{{1, "Matrix", 5, 5},        {2, "HasScale = 0", 5, 5},
                                         {2, "HasRotate = 0", 5, 5}, {2, "TranslateBits = 0", 5, 5},
                                         {2, "TranslateX = 0", 5, 5}, {2, "TranslateY = 0", 5, 5}};
 
 // A clip actions header after a flag byte and a depth, in a file of version 6 or later:
 // six zero bytes, four of them event flags, all 21 rows.
-const std::vector<Item> kFourByteClipActionsAt3{
+const Items kFourByteClipActionsAt3{
     {1, "Clip Actions", 3, 3},
     {2, "Reserved", 3, 4},
     {2, "AllEventFlags", 5, 8},
@@ -85,27 +69,22 @@ const std::vector<Item> kFourByteClipActionsAt3{
 };
 
 // Before version 6 the flags are two bytes: the first 16 rows.
-std::vector<Item> twoByteClipActionsAt3() {
-    std::vector<Item> items(kFourByteClipActionsAt3.begin(), kFourByteClipActionsAt3.begin() + 3 + 16);
+Items twoByteClipActionsAt3() {
+    Items items(kFourByteClipActionsAt3.begin(), kFourByteClipActionsAt3.begin() + 3 + 16);
     items[2].end = 6; // "AllEventFlags"
     return items;
 }
 
-void expectDecodes(const TagCase& c) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decodeInFile(c.code, c.data, c.version), c.items);
-}
-
 TEST(DisplayListTags, DecodeFieldByField) {
-    const TagCase cases[] = {
-        {"RemoveObject", tag::RemoveObject, {0x01, 0x00, 0x02, 0x00}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}},
-        {"RemoveObject shorter than its layout", tag::RemoveObject, {0x01}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}},
+    expectTagCases({
+        {"RemoveObject", tag::RemoveObject, {0x01, 0x00, 0x02, 0x00}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}, 4},
+        {"RemoveObject shorter than its layout", tag::RemoveObject, {0x01}, {{1, "CharacterId", 0, 1}, {1, "Depth", 2, 3}}, 4},
         {"SetBackgroundColor",
          tag::SetBackgroundColor,
          {0x10, 0x20, 0x30},
-         {{1, "Red", 0, 0}, {1, "Green", 1, 1}, {1, "Blue", 2, 2}}},
-        {"RemoveObject2", tag::RemoveObject2, {0x01, 0x00}, {{1, "Depth", 0, 1}}},
-        {"FrameLabel covers the whole data", tag::FrameLabel, {'f', 'r', 'a', 'm', 'e', 0x00}, {{1, "FrameLabel", 0, 5}}},
+         {{1, "Red", 0, 0}, {1, "Green", 1, 1}, {1, "Blue", 2, 2}}, 3},
+        {"RemoveObject2", tag::RemoveObject2, {0x01, 0x00}, {{1, "Depth", 0, 1}}, 2},
+        {"FrameLabel covers the whole data", tag::FrameLabel, {'f', 'r', 'a', 'm', 'e', 0x00}, {{1, "FrameLabel", 0, 5}}, 6},
         {"ExportAssets pairs, counted by the data length",
          tag::ExportAssets,
          {0x02, 0x00, /* id */ 0x01, 0x00, 'a', 0x00, /* id */ 0x02, 0x00, 'b', 'c', 0x00},
@@ -113,12 +92,12 @@ TEST(DisplayListTags, DecodeFieldByField) {
           {1, "Character ID to export (0)", 2, 3},
           {1, "Identifier for exported character", 4, 5},
           {1, "Character ID to export (1)", 6, 7},
-          {1, "Identifier for exported character", 8, 10}}},
-        {"ExportAssets with a count only", tag::ExportAssets, {0x05, 0x00}, {{1, "Number of assets to export", 0, 1}}},
+          {1, "Identifier for exported character", 8, 10}}, 11},
+        {"ExportAssets with a count only", tag::ExportAssets, {0x05, 0x00}, {{1, "Number of assets to export", 0, 1}}, 2},
         {"PlaceObject2 with a character and a matrix",
          tag::PlaceObject2,
          {0x06, /* depth */ 0x01, 0x00, /* character */ 0x02, 0x00, /* matrix */ 0x00},
-         std::vector<Item>{{1, "PlaceFlagHasClipActions(0)", 0, 0},
+         Items{{1, "PlaceFlagHasClipActions(0)", 0, 0},
                            {1, "PlaceFlagHasClipDepth(0)", 0, 0},
                            {1, "PlaceFlagHasName(0)", 0, 0},
                            {1, "PlaceFlagHasRatio(0)", 0, 0},
@@ -128,28 +107,28 @@ TEST(DisplayListTags, DecodeFieldByField) {
                            {1, "PlaceFlagMove(0)", 0, 0},
                            {1, "Depth", 1, 2},
                            {1, "CharacterId", 3, 4}} +
-             kEmptyMatrixAt5},
-        {"PlaceObject2 moving a depth only", tag::PlaceObject2, {0x01, 0x01, 0x00}, placeFlags(0x01) + std::vector<Item>{{1, "Depth", 1, 2}}},
+             kEmptyMatrixAt5, 6},
+        {"PlaceObject2 moving a depth only", tag::PlaceObject2, {0x01, 0x01, 0x00}, placeFlags(0x01) + Items{{1, "Depth", 1, 2}}, 3},
         {"PlaceObject2 with an empty name",
          tag::PlaceObject2,
          {0x22, 0x01, 0x00, 0x02, 0x00, 0x00},
-         placeFlags(0x22) + std::vector<Item>{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}, {1, "Name", 5, 5}}},
+         placeFlags(0x22) + Items{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}, {1, "Name", 5, 5}}, 6},
         {"PlaceObject2 with a colour transform before the ratio",
          tag::PlaceObject2,
          {0x18, 0x01, 0x00, /* colour transform */ 0x00, /* ratio */ 0x07, 0x00},
-         placeFlags(0x18) + std::vector<Item>{{1, "Depth", 1, 2},
+         placeFlags(0x18) + Items{{1, "Depth", 1, 2},
                                               {1, "ColorTransformWithAlpha", 3, 3},
                                               {2, "HasAddTerms(0)", 3, 3},
                                               {2, "HasMultTerms(0)", 3, 3},
                                               {2, "Bits in each value field(0)", 3, 3},
-                                              {1, "Ratio", 4, 5}}},
+                                              {1, "Ratio", 4, 5}}, 6},
         {"PlaceObject2's colour transform carries alpha: the ratio and name follow its fourth term",
          tag::PlaceObject2,
          join({{0x38, 0x01, 0x00},
                BitWriter().bits(1, 1).bits(0, 1).bits(8, 4).signedBits(10, 8).signedBits(20, 8).signedBits(30, 8)
                    .signedBits(-128, 8).bytes(),
                {/* ratio */ 0x05, 0x00, /* name */ 'a', 0x00}}),
-         placeFlags(0x38) + std::vector<Item>{{1, "Depth", 1, 2},
+         placeFlags(0x38) + Items{{1, "Depth", 1, 2},
                                               {1, "ColorTransformWithAlpha", 3, 3},
                                               {2, "HasAddTerms(1)", 3, 3},
                                               {2, "HasMultTerms(0)", 3, 3},
@@ -159,36 +138,32 @@ TEST(DisplayListTags, DecodeFieldByField) {
                                               {2, "BlueAddTerm(30)", 6, 6},
                                               {2, "AlphaAddTerm(-128)", 7, 7},
                                               {1, "Ratio", 8, 9},
-                                              {1, "Name", 10, 11}}},
+                                              {1, "Name", 10, 11}}, 12},
         {"PlaceObject2 fields in their fixed order",
          tag::PlaceObject2,
          {0x7E, 0x01, 0x00, /* character */ 0x02, 0x00, /* matrix */ 0x00, /* colour transform */ 0x00,
           /* ratio */ 0x03, 0x00, /* name */ 'n', 0x00, /* clip depth */ 0x04, 0x00},
-         placeFlags(0x7E) + std::vector<Item>{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}} + kEmptyMatrixAt5 +
-             std::vector<Item>{{1, "ColorTransformWithAlpha", 6, 6},
+         placeFlags(0x7E) + Items{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}} + kEmptyMatrixAt5 +
+             Items{{1, "ColorTransformWithAlpha", 6, 6},
                                {2, "HasAddTerms(0)", 6, 6},
                                {2, "HasMultTerms(0)", 6, 6},
                                {2, "Bits in each value field(0)", 6, 6},
                                {1, "Ratio", 7, 8},
                                {1, "Name", 9, 10},
-                               {1, "Clip depth", 11, 12}}},
+                               {1, "Clip depth", 11, 12}}, 13},
         {"clip actions header in a version 6 file",
          tag::PlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
-         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3,
-         6},
+         placeFlags(0x80) + Items{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3, 8, 0, 6},
         {"clip actions header in a version 5 file",
          tag::PlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
-         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + twoByteClipActionsAt3(),
-         5},
+         placeFlags(0x80) + Items{{1, "Depth", 1, 2}} + twoByteClipActionsAt3(), 6, 0, 5},
         {"clip actions header in a version 7 file",
          tag::PlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
-         placeFlags(0x80) + std::vector<Item>{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3,
-         7},
-    };
-    for (const TagCase& c : cases) expectDecodes(c);
+         placeFlags(0x80) + Items{{1, "Depth", 1, 2}} + kFourByteClipActionsAt3, 8, 0, 7},
+    });
 }
 
 // Each clip event shows its own bit, each byte read from its most significant bit
@@ -228,7 +203,9 @@ TEST(DisplayListTags, ClipEventsReadTheirBitsInTheFormatsOrder) {
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Item> items =
-            decodeInFile(tag::PlaceObject2, join({{0x80, 0x01, 0x00, /* reserved */ 0x00, 0x00}, c.flags}), c.version);
+            openBody(tag::PlaceObject2, join({{0x80, 0x01, 0x00, /* reserved */ 0x00, 0x00}, c.flags}), 0, SIZE_MAX,
+                     c.version)
+                .items;
         std::vector<std::string> flags;
         for (const Item& item : items)
             if (item.depth == 3) flags.push_back(item.name);
@@ -239,30 +216,29 @@ TEST(DisplayListTags, ClipEventsReadTheirBitsInTheFormatsOrder) {
 // Strings and fields cut off by the end of the file: bytes past the end read as zeros,
 // so a string ends at the file's size, and the pairs of ExportAssets stop there.
 TEST(DisplayListTags, DataCutOffByTheEndOfTheFile) {
-    const TagCase cases[] = {
+    expectTagCases({
         {"an exported identifier without its zero",
          tag::ExportAssets,
          {0x01, 0x00, 0x01, 0x00, 'a', 'b'},
          {{1, "Number of assets to export", 0, 1},
           {1, "Character ID to export (0)", 2, 3},
-          {1, "Identifier for exported character", 4, 6}}},
+          {1, "Identifier for exported character", 4, 6}}, 7},
         {"an exported pair cut after its id",
          tag::ExportAssets,
          {0x01, 0x00, 0x01},
          {{1, "Number of assets to export", 0, 1},
           {1, "Character ID to export (0)", 2, 3},
-          {1, "Identifier for exported character", 4, 4}}},
+          {1, "Identifier for exported character", 4, 4}}, 5},
         {"a PlaceObject2 name without its zero, then the fields it announces",
          tag::PlaceObject2,
          {0x60, 0x01, 0x00, 'n', 'a'},
-         placeFlags(0x60) + std::vector<Item>{{1, "Depth", 1, 2}, {1, "Name", 3, 5}, {1, "Clip depth", 6, 7}}},
+         placeFlags(0x60) + Items{{1, "Depth", 1, 2}, {1, "Name", 3, 5}, {1, "Clip depth", 6, 7}}, 8},
         {"a PlaceObject2 flag byte alone", tag::PlaceObject2, {0x04},
-         placeFlags(0x04) + std::vector<Item>{{1, "Depth", 1, 2}} +
-             std::vector<Item>{{1, "Matrix", 3, 3}, {2, "HasScale = 0", 3, 3}, {2, "HasRotate = 0", 3, 3},
+         placeFlags(0x04) + Items{{1, "Depth", 1, 2}} +
+             Items{{1, "Matrix", 3, 3}, {2, "HasScale = 0", 3, 3}, {2, "HasRotate = 0", 3, 3},
                                {2, "TranslateBits = 0", 3, 3}, {2, "TranslateX = 0", 3, 3},
-                               {2, "TranslateY = 0", 3, 3}}},
-    };
-    for (const TagCase& c : cases) expectDecodes(c);
+                               {2, "TranslateY = 0", 3, 3}}, 4},
+    });
 }
 
 TEST(DisplayListTags, ExportedPairsStopAtTheEndOfTheFileWhateverTheDeclaredCount) {
