@@ -5,23 +5,24 @@
 #include <algorithm>
 #include <array>
 
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
 namespace tagloom {
 namespace {
 
-uint32_t decodeFrameIndex(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeUrl(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeWaitForFrame(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodePush(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeConstantPool(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeBranch(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
-uint32_t decodeFunction(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeFrameIndex(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeUrl(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeWaitForFrame(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodePush(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeConstantPool(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeBranch(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
+uint32_t decodeFunction(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length);
 
 struct ActionTableEntry {
     uint32_t code;
-    TagDataHandler decoder; // splits the record's data; doNothing for most actions
+    TagDataHandler splitData; // splits the record's data; doNothing for most actions
     const char* name;
 };
 
@@ -156,93 +157,83 @@ const PushType& lookupPushType(uint8_t type) {
     return type < kPushTypes.size() ? kPushTypes[type] : kInvalidPushType;
 }
 
-// Offsets computed from 16-bit lengths may pass the last 32-bit offset; they stay
-// there, so that item ends cannot wrap round to the start of the buffer.
-uint32_t clampOffset(uint64_t offset) { return static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX)); }
-
-bool moreToRead(const Decoder& decoder, uint64_t offset, uint64_t end) {
-    return offset < end && decoder.bytes.inside(offset) && !decoder.out.stopped();
+uint32_t decodeFrameIndex(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    FieldCursor fields(context, data, start);
+    fields.u16("Frame Index %d");
+    return fields.offset();
 }
 
-uint32_t decodeFrameIndex(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    decoder.out.add(data, start, start + 1, "Frame Index %d", decoder.bytes.u16(start));
-    return start + 2;
+uint32_t decodeUrl(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    FieldCursor fields(context, data, start);
+    fields.string("Target URL string");
+    fields.string("Target string");
+    return fields.offset();
 }
 
-uint32_t decodeUrl(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    uint32_t target = readString(decoder, data, start, "Target URL string");
-    return readString(decoder, data, target, "Target string");
+uint32_t decodeWaitForFrame(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    FieldCursor fields(context, data, start);
+    fields.u16("Frame to wait for %d");
+    fields.u8("Number of actions to skip if frame is not loaded %d");
+    return fields.offset();
 }
 
-uint32_t decodeWaitForFrame(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    decoder.out.add(data, start, start + 1, "Frame to wait for %d", decoder.bytes.u16(start));
-    decoder.out.add(data, start + 2, start + 2, "Number of actions to skip if frame is not loaded %d",
-                    decoder.bytes.u8(start + 2));
-    return start + 3;
+// The last byte of the value after the type byte at `offset`.
+uint32_t pushValueLast(const FieldCursor& fields, const PushType& type, uint32_t offset, uint32_t dataEnd) {
+    if (type.size == kUpToNul) return fields.bytes().stringEnd(advance(offset, 1));
+    if (type.size == kRestOfRecord) return dataEnd - 1;
+    return lastOf(advance(offset, 1), type.size);
 }
 
-// Where the value after the type byte at `offset` ends (exclusive).
-uint64_t pushValueEnd(const Decoder& decoder, const PushType& type, uint32_t offset, uint64_t dataEnd) {
-    if (type.size == kUpToNul) return uint64_t{decoder.bytes.stringEnd(offset + 1)} + 1;
-    if (type.size == kRestOfRecord) return dataEnd;
-    return uint64_t{offset} + 1 + type.size;
-}
-
-uint32_t decodePush(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length) {
-    uint64_t end = uint64_t{start} + length;
-    uint64_t offset = start;
-    for (int index = 0; moreToRead(decoder, offset, end); ++index) {
-        uint32_t at = static_cast<uint32_t>(offset);
-        uint8_t typeByte = decoder.bytes.u8(at);
+uint32_t decodePush(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length) {
+    uint32_t end = advance(start, length);
+    FieldCursor values(context, data, start);
+    for (int index = 0; values.moreBefore(end); ++index) {
+        uint8_t typeByte = values.peek();
         const PushType& type = lookupPushType(typeByte);
-        uint32_t last = clampOffset(pushValueEnd(decoder, type, at, end) - 1);
-        ItemHandle item = decoder.out.add(data, at, at + 1, "Push Item %d", index);
-        decoder.out.add(item, at, at, "Push Type(%s) bPushType = %d", type.name, typeByte);
-        decoder.out.add(item, at + 1, last, "Push Data");
-        decoder.out.setEnd(item, last);
-        offset = uint64_t{last} + 1;
+        uint32_t last = pushValueLast(values, type, values.offset(), end);
+        // The item's end is known once its value is read.
+        FieldCursor value = values.span(advance(values.offset(), 1), "Push Item %d", index);
+        value.flag("Push Type(%s) bPushType = %d", type.name, typeByte);
+        value.skip(1);
+        value.through(last, "Push Data");
+        context.out.setEnd(value.parent(), last);
+        values.moveTo(value.offset());
     }
-    return clampOffset(offset);
+    return values.offset();
 }
 
-uint32_t decodeConstantPool(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t length) {
-    decoder.out.add(data, start, start + 1, "Constant Count"); // the strings are counted by the length
-    uint64_t end = uint64_t{start} + length;
-    uint64_t offset = uint64_t{start} + 2;
-    for (int index = 0; moreToRead(decoder, offset, end); ++index) {
-        uint32_t at = static_cast<uint32_t>(offset);
-        uint32_t nul = decoder.bytes.stringEnd(at);
-        decoder.out.add(data, at, nul, "Constant%d", index);
-        offset = uint64_t{nul} + 1;
-    }
-    return clampOffset(offset);
+uint32_t decodeConstantPool(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length) {
+    FieldCursor fields(context, data, start);
+    fields.field(2, "Constant Count"); // the strings are counted by the length
+    uint32_t end = advance(start, length);
+    for (int index = 0; fields.moreBefore(end); ++index) fields.string("Constant%d", index);
+    return fields.offset();
 }
 
-uint32_t decodeBranch(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    decoder.out.add(data, start, start + 1, "BranchOffset(%d)", decoder.bytes.s16(start));
-    return start + 2;
+uint32_t decodeBranch(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    FieldCursor fields(context, data, start);
+    fields.s16("BranchOffset(%d)");
+    return fields.offset();
 }
 
 // The function's code is one item over its raw bytes; the record loop goes on to show
 // those of them that follow the record as records of their own.
-uint32_t decodeFunction(Decoder& decoder, ItemHandle data, uint32_t start, uint32_t) {
-    uint32_t counted = readString(decoder, data, start, "FunctionName");
-    uint16_t parameterCount = decoder.bytes.u16(counted);
-    decoder.out.add(data, counted, counted + 1, "Number of parameters");
-    uint32_t offset = counted + 2;
+uint32_t decodeFunction(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t) {
+    FieldCursor fields(context, data, start);
+    fields.string("FunctionName");
+    uint16_t parameterCount = fields.u16("Number of parameters");
     if (parameterCount != 0) {
-        Group parameters(decoder.out, data, offset, "Parameters");
-        for (int index = 0; index < parameterCount && moreToRead(decoder, offset, UINT64_MAX); ++index) {
-            uint32_t nul = decoder.bytes.stringEnd(offset);
-            decoder.out.add(parameters.handle(), offset, nul, "Parameter%d", index);
-            offset = nul + 1;
-        }
-        parameters.close(offset - 1);
+        Group parameters(context.out, data, fields.offset(), "Parameters");
+        FieldCursor names = fields.below(parameters.handle());
+        for (int index = 0; index < parameterCount && names.moreBefore(UINT32_MAX); ++index)
+            names.string("Parameter%d", index);
+        parameters.close(names.offset() - 1);
+        fields.moveTo(names.offset());
     }
-    uint16_t codeSize = decoder.bytes.u16(offset);
-    decoder.out.add(data, offset, offset + 1, "CodeSize");
-    decoder.out.add(data, offset + 2, offset + 1 + codeSize, "FunctionCode");
-    return offset + 2;
+    uint16_t codeSize = fields.u16("CodeSize");
+    uint32_t code = fields.offset();
+    fields.field(codeSize, "FunctionCode");
+    return code;
 }
 
 } // namespace
@@ -250,26 +241,25 @@ uint32_t decodeFunction(Decoder& decoder, ItemHandle data, uint32_t start, uint3
 // The loop has no end code: a 0x00 byte is a "None" record and the records go on until
 // one ends at or past the end of the data. The next record's offset comes from the
 // record's own length, never from what its data decoder read.
-uint32_t decodeDoAction(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint64_t end = uint64_t{start} + count;
-    uint64_t offset = start;
-    while (moreToRead(decoder, offset, end)) {
-        uint32_t at = static_cast<uint32_t>(offset);
-        uint8_t code = decoder.bytes.u8(at);
+uint32_t decodeDoAction(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    uint32_t end = advance(start, count);
+    FieldCursor records(context, parent, start);
+    while (records.moreBefore(end)) {
+        uint8_t code = records.peek();
         bool hasData = (code & 0x80) != 0;
-        uint16_t length = hasData ? decoder.bytes.u16(uint64_t{at} + 1) : 0;
-        uint64_t next = hasData ? uint64_t{at} + 3 + length : uint64_t{at} + 1;
+        uint16_t length = hasData ? records.bytes().u16(advance(records.offset(), 1)) : 0;
+        uint32_t last = lastOf(records.offset(), hasData ? 3 + uint32_t{length} : 1);
         const ActionTableEntry* row = lookupAction(code);
-        ItemHandle record = decoder.out.add(parent, at, clampOffset(next - 1), "%s", row ? row->name : "Unknow Action");
-        decoder.out.add(record, at, at, "ActionCode");
+        FieldCursor record = records.span(last, "%s", row ? row->name : "Unknow Action");
+        record.field(1, "ActionCode");
         if (hasData) {
-            decoder.out.add(record, at + 1, at + 2, "ActionLength");
-            ItemHandle data = decoder.out.add(record, at + 3, clampOffset(next - 1), "ActionData");
-            if (row) row->decoder(decoder, data, at + 3, length);
+            record.field(2, "ActionLength");
+            FieldCursor actionData = record.span(last, "ActionData");
+            if (row) row->splitData(context, actionData.parent(), actionData.offset(), length);
         }
-        offset = next;
+        records.moveTo(advance(last, 1));
     }
-    return clampOffset(offset);
+    return records.offset();
 }
 
 } // namespace tagloom

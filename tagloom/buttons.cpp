@@ -1,6 +1,7 @@
 // DefineButton2: the header fields and the list of button records, each with its state
 // flags, character, depth, matrix and colour transform. The button's action lists after
 // the record list get no items; "ActionOffset" is shown but not followed.
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -22,18 +23,20 @@ const ButtonState kButtonStates[] = {
 
 // One button record at `at`; returns the offset of the byte after its colour transform.
 // The "ButtonRecord" item covers only the flags byte; the fields are its children.
-uint32_t readButtonRecord(Decoder& decoder, ItemHandle parent, uint32_t at) {
-    uint8_t flags = decoder.bytes.u8(at);
-    ItemHandle record = decoder.out.add(parent, at, at, "ButtonRecord");
-    decoder.out.add(record, at, at, "ButtonReserved");
-    for (const ButtonState& state : kButtonStates) decoder.out.add(record, at, at, state.label, flags >> state.bit & 1);
-    decoder.out.add(record, at + 1, at + 2, "CharacterID");
-    decoder.out.add(record, at + 3, at + 4, "PlaceDepth");
-    uint32_t next = readMatrix(decoder, record, at + 5);
-    return readColorTransformWithAlpha(decoder, record, next);
+uint32_t readButtonRecord(DecodeContext& context, ItemHandle parent, uint32_t at) {
+    FieldCursor fields(context, context.out.add(parent, at, at, "ButtonRecord"), at);
+    uint8_t flags = fields.peek();
+    fields.flag("ButtonReserved");
+    for (const ButtonState& state : kButtonStates) fields.flag(state.label, flags >> state.bit & 1);
+    fields.skip(1);
+    fields.field(2, "CharacterID");
+    fields.field(2, "PlaceDepth");
+    fields.record(readMatrix);
+    fields.record(readColorTransformWithAlpha);
+    return fields.offset();
 }
 
-// The record list from `cursor` up to its zero end byte; leaves the cursor just past
+// The record list from the cursor up to its zero end byte; leaves the cursor just past
 // that byte and returns it. A zero byte where a record would begin ends the list, the
 // first one included: a button without characters holds the end byte alone, and
 // reading it as a record would run into what follows.
@@ -42,32 +45,31 @@ uint32_t readButtonRecord(Decoder& decoder, ItemHandle parent, uint32_t at) {
 // or past the end of the tag's data or of the file: what lies there belongs to the
 // next tag. A list that runs out without its end byte is marked with an empty item
 // where the byte should have been, and the cursor stays there.
-uint32_t readButtonRecords(Decoder& decoder, ItemHandle parent, uint32_t& cursor, uint64_t dataEnd) {
-    while (!decoder.out.stopped()) {
-        if (cursor >= dataEnd || !decoder.bytes.inside(cursor)) {
-            decoder.out.add(parent, cursor, cursor - 1, "CharacterEndFlag missing");
+uint32_t readButtonRecords(DecodeContext& context, FieldCursor& list, uint32_t dataEnd) {
+    while (!context.out.stopped()) {
+        if (list.offset() >= dataEnd || !list.bytes().inside(list.offset())) {
+            list.field(0, "CharacterEndFlag missing");
             break;
         }
-        if (decoder.bytes.u8(cursor) == 0) {
-            decoder.out.add(parent, cursor, cursor, "CharacterEndFlag");
-            ++cursor;
+        if (list.peek() == 0) {
+            list.field(1, "CharacterEndFlag");
             break;
         }
-        uint32_t next = readButtonRecord(decoder, parent, cursor);
-        if (next <= cursor) break; // only an offset that wrapped could fail to advance
-        cursor = next;
+        uint32_t next = readButtonRecord(context, list.parent(), list.offset());
+        if (next <= list.offset()) break; // only an offset that wrapped could fail to advance
+        list.moveTo(next);
     }
-    return cursor;
+    return list.offset();
 }
 
 } // namespace
 
-uint32_t decodeDefineButton2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    decoder.out.add(parent, start, start + 1, "ButtonId");
-    decoder.out.add(parent, start + 2, start + 2, "TrackAsMenu");
-    decoder.out.add(parent, start + 3, start + 4, "ActionOffset");
-    uint32_t cursor = start + 5;
-    return readButtonRecords(decoder, parent, cursor, uint64_t{start} + count);
+uint32_t decodeDefineButton2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "ButtonId");
+    fields.field(1, "TrackAsMenu");
+    fields.field(2, "ActionOffset");
+    return readButtonRecords(context, fields, advance(start, count));
 }
 
 } // namespace tagloom

@@ -44,11 +44,16 @@ void Emitter::spendBudget(ItemHandle parent, uint32_t start, uint32_t end) {
 }
 
 ItemHandle Emitter::add(ItemHandle parent, uint32_t start, uint32_t end, const char* format, ...) {
-    if (!parent || stopped_) return nullptr;
     va_list args;
     va_start(args, format);
-    formatLabelV(desc_.name, sizeof desc_.name, format, args);
+    ItemHandle item = addV(parent, start, end, format, args);
     va_end(args);
+    return item;
+}
+
+ItemHandle Emitter::addV(ItemHandle parent, uint32_t start, uint32_t end, const char* format, va_list args) {
+    if (!parent || stopped_) return nullptr;
+    formatLabelV(desc_.name, sizeof desc_.name, format, args);
     return emit(parent, start, end, 0, 0);
 }
 

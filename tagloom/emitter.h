@@ -5,6 +5,7 @@
 // and unwind.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "parse_engine.h"
@@ -20,6 +21,7 @@ public:
     // Adds a child of `parent` with a printf-style label. Returns its handle, or null
     // when the parent is missing, the emitter has stopped or AddItem failed.
     ItemHandle add(ItemHandle parent, uint32_t start, uint32_t end, const char* format, ...);
+    ItemHandle addV(ItemHandle parent, uint32_t start, uint32_t end, const char* format, va_list args);
     // Adds the top-level item (no parent).
     ItemHandle addTopLevel(uint32_t start, uint32_t end, const char* label);
     // Adds a top-level tag's deferred data item that carries its tag code.

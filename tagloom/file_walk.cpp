@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -26,68 +27,62 @@ TagHeader readTagHeader(const ByteReader& bytes, uint32_t offset) {
     uint16_t word = bytes.u16(offset);
     TagHeader tag{};
     tag.code = word >> 6;
-    tag.length = word & 0x3F;
-    tag.longForm = tag.length == 0x3F;
-    uint64_t dataStart = uint64_t{offset} + 2;
-    if (tag.longForm) {
-        tag.length = bytes.u32(offset + 2);
-        dataStart = uint64_t{offset} + 6;
-    }
-    uint64_t next = dataStart + tag.length;
+    tag.longForm = (word & 0x3F) == 0x3F;
+    tag.length = tag.longForm ? bytes.u32(advance(offset, 2)) : word & 0x3F;
+    tag.dataStart = advance(offset, tag.longForm ? 6 : 2);
     // A tag that would run past the last 32-bit offset ends at it, and ends the walk.
-    tag.wrapped = next > UINT32_MAX;
-    tag.dataStart = static_cast<uint32_t>(std::min<uint64_t>(dataStart, UINT32_MAX));
-    tag.next = static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX));
+    tag.wrapped = uint64_t{tag.dataStart} + tag.length > UINT32_MAX;
+    tag.next = advance(tag.dataStart, tag.length);
     return tag;
 }
 
 uint32_t lastByte(const TagHeader& tag) { return tag.wrapped ? UINT32_MAX : tag.next - 1; }
 
 // The tag item with its "TagID" and "TagLength" children.
-ItemHandle addTagItems(Decoder& decoder, ItemHandle parent, uint32_t offset, const TagHeader& tag) {
+ItemHandle addTagItems(DecodeContext& context, ItemHandle parent, uint32_t offset, const TagHeader& tag) {
     const TagTableEntry* row = lookupTag(tag.code);
-    ItemHandle item = row ? decoder.out.add(parent, offset, lastByte(tag), "%s", row->name)
-                          : decoder.out.add(parent, offset, lastByte(tag), "UnknowTag(%X)", tag.code);
-    decoder.out.add(item, offset, offset + 1, "TagID(0X%X)", tag.code);
-    if (tag.longForm)
-        decoder.out.add(item, offset + 2, offset + 5, "TagLength");
-    else
-        decoder.out.add(item, offset, offset + 1, "TagLength"); // code and length share the word
+    ItemHandle item = row ? context.out.add(parent, offset, lastByte(tag), "%s", row->name)
+                          : context.out.add(parent, offset, lastByte(tag), "UnknowTag(%X)", tag.code);
+    FieldCursor word(context, item, offset);
+    word.field(2, "TagID(0X%X)", tag.code);
+    // A short length shares the word with the code; a long one follows it.
+    FieldCursor length(context, item, tag.longForm ? word.offset() : offset);
+    length.field(tag.longForm ? 4 : 2, "TagLength");
     return item;
 }
 
-ItemHandle readHeaderFields(Decoder& decoder, ItemHandle wholeFile, uint32_t size) {
-    ItemHandle header = decoder.out.add(wholeFile, 0, size - 1, "Header");
-    decoder.out.add(header, 0, 2, "Signature");
-    compressedFlag = isCompressed(decoder.bytes);
-    decoder.out.add(header, 3, 3, "Version");
-    decoder.out.add(header, 4, 7, "FileLength");
+ItemHandle readHeaderFields(DecodeContext& context, ItemHandle wholeFile, uint32_t size) {
+    ItemHandle header = context.out.add(wholeFile, 0, size - 1, "Header");
+    context.out.add(header, 0, 2, "Signature");
+    compressedFlag = isCompressed(context.bytes);
+    context.out.add(header, kVersionOffset, kVersionOffset, "Version");
+    context.out.add(header, 4, 7, "FileLength");
     return header;
 }
 
-uint32_t readHeader(Decoder& decoder, ItemHandle wholeFile) {
-    uint32_t size = headerSize(decoder.bytes);
-    ItemHandle header = readHeaderFields(decoder, wholeFile, size);
+uint32_t readHeader(DecodeContext& context, ItemHandle wholeFile) {
+    uint32_t size = headerSize(context.bytes);
+    ItemHandle header = readHeaderFields(context, wholeFile, size);
     if (compressedFlag) return 8;
-    ItemHandle frameSize = decoder.out.add(header, 8, size - 5, "FrameSize");
-    readRectangle(decoder, frameSize, 8);
-    decoder.out.add(header, size - 4, size - 3, "FrameRate");
-    decoder.out.add(header, size - 2, size - 1, "FrameCount");
+    ItemHandle frameSize = context.out.add(header, 8, size - 5, "FrameSize");
+    readRectangle(context, frameSize, 8);
+    context.out.add(header, size - 4, size - 3, "FrameRate");
+    context.out.add(header, size - 2, size - 1, "FrameCount");
     return size;
 }
 
-uint32_t walkTags(Decoder& decoder, ItemHandle wholeFile, uint32_t headerEnd) {
-    uint32_t size = decoder.bytes.size();
+uint32_t walkTags(DecodeContext& context, ItemHandle wholeFile, uint32_t headerEnd) {
+    uint32_t size = context.bytes.size();
     if (compressedFlag) {
-        decoder.out.add(wholeFile, 8, size - 1, "Compressed Tags");
+        context.out.add(wholeFile, 8, size - 1, "Compressed Tags");
         return size;
     }
-    ItemHandle tags = decoder.out.add(wholeFile, headerEnd, size - 1, "Tags");
+    ItemHandle tags = context.out.add(wholeFile, headerEnd, size - 1, "Tags");
     uint32_t offset = headerEnd;
-    while (offset < size && !decoder.out.stopped()) {
-        TagHeader tag = readTagHeader(decoder.bytes, offset);
-        ItemHandle item = addTagItems(decoder, tags, offset, tag);
-        if (tag.length != 0) decoder.out.addDeferred(item, tag.dataStart, lastByte(tag), "TagData", tag.code);
+    while (offset < size && !context.out.stopped()) {
+        TagHeader tag = readTagHeader(context.bytes, offset);
+        ItemHandle item = addTagItems(context, tags, offset, tag);
+        if (tag.length != 0) context.out.addDeferred(item, tag.dataStart, lastByte(tag), "TagData", tag.code);
         offset = tag.next;
         if (tag.wrapped) break;
     }
@@ -96,13 +91,13 @@ uint32_t walkTags(Decoder& decoder, ItemHandle wholeFile, uint32_t headerEnd) {
 
 // Nested tags are decoded at once; a DefineSprite past the nesting bound keeps its
 // tag items but is not opened, so no input can exhaust the stack.
-void decodeNestedData(Decoder& decoder, ItemHandle data, const TagHeader& tag) {
+void decodeNestedData(DecodeContext& context, ItemHandle data, const TagHeader& tag) {
     const TagTableEntry* row = lookupTag(tag.code);
     if (!row || !data) return;
-    if (row->handler == decodeDefineSprite && decoder.spriteDepth >= kMaxSpriteDepth) return;
-    ++decoder.spriteDepth;
-    row->handler(decoder, data, tag.dataStart, tag.next - tag.dataStart);
-    --decoder.spriteDepth;
+    if (row->code == tag::DefineSprite && context.spriteDepth >= kMaxSpriteDepth) return;
+    ++context.spriteDepth;
+    row->handler(context, data, tag.dataStart, tag.next - tag.dataStart);
+    --context.spriteDepth;
 }
 
 } // namespace
@@ -120,11 +115,11 @@ uint32_t headerSize(const ByteReader& bytes) {
 }
 
 uint32_t parseFile(IParseEngine* engine) {
-    Decoder decoder(engine, UINT64_MAX); // the walk adds at most a few items per byte
-    uint32_t size = decoder.bytes.size();
-    ItemHandle wholeFile = decoder.out.addTopLevel(0, size - 1, "Whole File");
-    uint32_t headerEnd = readHeader(decoder, wholeFile);
-    if (headerEnd < size) return walkTags(decoder, wholeFile, headerEnd);
+    DecodeContext context(engine, UINT64_MAX); // the walk adds at most a few items per byte
+    uint32_t size = context.bytes.size();
+    ItemHandle wholeFile = context.out.addTopLevel(0, size - 1, "Whole File");
+    uint32_t headerEnd = readHeader(context, wholeFile);
+    if (headerEnd < size) return walkTags(context, wholeFile, headerEnd);
     return headerEnd;
 }
 
@@ -137,24 +132,24 @@ uint32_t decodeTagData(IParseEngine* engine, ItemHandle item) {
     engine->GetData(&data, &size);
     // The budget grows with the bytes that are really there, not with a declared count.
     uint32_t present = ByteReader(data, size).inside(item->start) ? size - item->start : 0;
-    Decoder decoder(engine, itemBudget(std::min(count, present)));
-    return row->handler(decoder, item, item->start, count);
+    DecodeContext context(engine, itemBudget(std::min(count, present)));
+    return row->handler(context, item, item->start, count);
 }
 
-uint32_t decodeDefineSprite(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    decoder.out.add(parent, start, start + 1, "Character ID of sprite");
-    decoder.out.add(parent, start + 2, start + 3, "Number of frames in sprite");
-    ItemHandle tags = decoder.out.add(parent, start + 4, start + count - 1, "Tags in sprite");
-    uint64_t end = uint64_t{start} + count;
-    uint64_t offset = uint64_t{start} + 4;
-    while (offset < end && decoder.bytes.inside(offset) && !decoder.out.stopped()) {
-        TagHeader tag = readTagHeader(decoder.bytes, static_cast<uint32_t>(offset));
-        ItemHandle item = addTagItems(decoder, tags, static_cast<uint32_t>(offset), tag);
-        if (tag.length != 0) decodeNestedData(decoder, decoder.out.add(item, tag.dataStart, lastByte(tag), "TagData"), tag);
-        offset = tag.next;
+uint32_t decodeDefineSprite(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "Character ID of sprite");
+    fields.field(2, "Number of frames in sprite");
+    FieldCursor tags = fields.span(lastOf(start, count), "Tags in sprite");
+    uint32_t end = advance(start, count);
+    while (tags.moreBefore(end)) {
+        TagHeader tag = readTagHeader(context.bytes, tags.offset());
+        ItemHandle item = addTagItems(context, tags.parent(), tags.offset(), tag);
+        if (tag.length != 0) decodeNestedData(context, context.out.add(item, tag.dataStart, lastByte(tag), "TagData"), tag);
+        tags.moveTo(tag.next);
         if (tag.wrapped) break;
     }
-    return static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX));
+    return tags.offset();
 }
 
 } // namespace tagloom

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "decoder.h"
+#include "decode_context.h"
 
 namespace tagloom {
 

@@ -1,6 +1,7 @@
 // DefineMorphShape: only the head of the tag is shown, the character id, the start
 // and end bounds and the offset field. The styles and edges that follow stay undivided
 // inside the tag data.
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -8,9 +9,9 @@ namespace tagloom {
 namespace {
 
 // A group around one rectangle record; returns the offset just past the rectangle.
-uint32_t readBounds(Decoder& decoder, ItemHandle parent, uint32_t offset, const char* label) {
-    Group bounds(decoder.out, parent, offset, label);
-    uint32_t next = readRectangle(decoder, bounds.handle(), offset);
+uint32_t readBounds(DecodeContext& context, ItemHandle parent, uint32_t offset, const char* label) {
+    Group bounds(context.out, parent, offset, label);
+    uint32_t next = readRectangle(context, bounds.handle(), offset);
     bounds.close(next - 1);
     return next;
 }
@@ -19,12 +20,13 @@ uint32_t readBounds(Decoder& decoder, ItemHandle parent, uint32_t offset, const 
 
 // The tag's length is not consulted: a tag too short for its head gets items that
 // reach past its data.
-uint32_t decodeDefineMorphShape(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    decoder.out.add(parent, start, start + 1, "Character ID");
-    uint32_t endBounds = readBounds(decoder, parent, start + 2, "StartBounds");
-    uint32_t offsetField = readBounds(decoder, parent, endBounds, "EndBounds");
-    decoder.out.add(parent, offsetField, offsetField + 3, "Offset");
-    return offsetField + 4;
+uint32_t decodeDefineMorphShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "Character ID");
+    fields.record(readBounds, "StartBounds");
+    fields.record(readBounds, "EndBounds");
+    fields.field(4, "Offset");
+    return fields.offset();
 }
 
 } // namespace tagloom

@@ -2,6 +2,7 @@
 // line style arrays and the bit-packed shape records up to the end record. The three
 // tags share one decoder; their shape version decides only the width of every colour
 // (RGBA in version 3, RGB otherwise), new styles inside the records included.
+#include "field_cursor.h"
 #include "records.h"
 #include "tag_table.h"
 
@@ -9,15 +10,16 @@ namespace tagloom {
 namespace {
 
 // Decodes a fill style after its type byte; returns the offset just past the style.
-using FillKindDecoder = uint32_t (*)(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
+using FillKindDecoder = uint32_t (*)(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
 
-uint32_t readGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
-uint32_t readBitmapFill(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version);
+uint32_t readGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
+uint32_t readFocalGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
+uint32_t readBitmapFill(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version);
 
 struct FillStyleTypeEntry {
     uint8_t typeCode;
     const char* name;
-    FillKindDecoder decoder;
+    FillKindDecoder read;
 };
 
 const FillStyleTypeEntry kFillStyleTypes[] = {
@@ -26,6 +28,10 @@ const FillStyleTypeEntry kFillStyleTypes[] = {
     {0x12, "radial gradient fill", readGradient},
     {0x40, "tiled bitmap fill", readBitmapFill},
     {0x41, "clipped bitmap fill", readBitmapFill},
+    // SWF 8 and later, in all three shape tags.
+    {0x13, "focal radial gradient fill", readFocalGradient},
+    {0x42, "non-smoothed tiled bitmap fill", readBitmapFill},
+    {0x43, "non-smoothed clipped bitmap fill", readBitmapFill},
 };
 
 // The five bits after a record's type bit. In an edge the top one tells straight from
@@ -56,39 +62,30 @@ uint32_t colorWidth(int version) { return version == 3 ? 4 : 3; }
 // The cursor runs on from record to record without aligning; only new styles move it
 // to a whole byte and start it afresh.
 struct ShapeRecords {
-    Decoder& decoder;
+    DecodeContext& context;
     int version;
-    BitReader bits;
+    BitFieldCursor bits;
     uint32_t fillIndexBits = 0;
     uint32_t lineIndexBits = 0;
 };
 
 uint32_t readUnsignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, const char* label) {
-    return readUnsignedField(shape.decoder, shape.bits, parent, static_cast<int>(count), label);
+    return shape.bits.readUnsigned(parent, static_cast<int>(count), label);
 }
 
 int32_t readSignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, const char* label) {
-    return readSignedField(shape.decoder, shape.bits, parent, static_cast<int>(count), label);
+    return shape.bits.readSigned(parent, static_cast<int>(count), label);
 }
 
 // ---- Style arrays (whole bytes) ----
 
-struct StyleCount {
-    uint32_t count;
-    uint32_t next; // the first byte after the count field
-};
-
-// One count byte; the byte 0xFF announces a 16-bit count, and the three bytes together
-// are then the count field.
-StyleCount readStyleCount(Decoder& decoder, ItemHandle array, uint32_t offset, const char* label) {
-    uint32_t count = decoder.bytes.u8(offset);
-    uint32_t last = offset;
-    if (count == 0xFF) {
-        count = decoder.bytes.u16(offset + 1);
-        last = offset + 2;
-    }
-    decoder.out.add(array, offset, last, label);
-    return {count, last + 1};
+// The count field of a style array: one byte, or the byte 0xFF and a 16-bit count.
+// Leaves the cursor after it and returns the count.
+uint32_t readStyleCount(FieldCursor& styles, const char* label) {
+    bool extended = styles.peek() == 0xFF;
+    uint32_t count = extended ? styles.bytes().u16(advance(styles.offset(), 1)) : styles.peek();
+    styles.field(extended ? 3 : 1, "%s", label);
+    return count;
 }
 
 const FillStyleTypeEntry* lookupFillStyleType(uint8_t typeCode) {
@@ -99,67 +96,78 @@ const FillStyleTypeEntry* lookupFillStyleType(uint8_t typeCode) {
 
 // A type byte without a row ends the fill style on that byte without moving on: the
 // rest of the array, and then the line style array, are read from the same byte.
-uint32_t readFillStyle(Decoder& decoder, ItemHandle fillStyles, uint32_t offset, int version) {
-    Group fillStyle(decoder.out, fillStyles, offset, "FillStyle");
-    const FillStyleTypeEntry* type = lookupFillStyleType(decoder.bytes.u8(offset));
+uint32_t readFillStyle(DecodeContext& context, ItemHandle fillStyles, uint32_t offset, int version) {
+    Group fillStyle(context.out, fillStyles, offset, "FillStyle");
+    const FillStyleTypeEntry* type = lookupFillStyleType(context.bytes.u8(offset));
     if (!type) return offset;
-    decoder.out.add(fillStyle.handle(), offset, offset, "FillStyleType (%s)", type->name);
-    uint32_t next = type->decoder(decoder, fillStyle.handle(), offset + 1, version);
-    fillStyle.close(next - 1);
-    return next;
+    FieldCursor fields(context, fillStyle.handle(), offset);
+    fields.field(1, "FillStyleType (%s)", type->name);
+    fields.record(type->read, version);
+    fillStyle.close(fields.offset() - 1);
+    return fields.offset();
 }
 
-uint32_t readGradient(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int version) {
-    uint32_t at = readMatrix(decoder, fillStyle, offset);
-    uint32_t gradients = decoder.bytes.u8(at);
-    decoder.out.add(fillStyle, at, at, "NumGradients");
-    ++at;
-    for (uint32_t k = 0; k < gradients && decoder.bytes.inside(at) && !decoder.out.stopped(); ++k) {
-        Group record(decoder.out, fillStyle, at, "GradRecord");
-        decoder.out.add(record.handle(), at, at, "Ratio");
-        at = readColor(decoder, record.handle(), at + 1, version);
-        record.close(at - 1);
+uint32_t readGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version) {
+    FieldCursor fields(context, fillStyle, offset);
+    fields.record(readMatrix);
+    uint32_t gradients = fields.u8("NumGradients");
+    for (uint32_t k = 0; k < gradients && fields.moreBefore(UINT32_MAX); ++k) {
+        Group record(context.out, fillStyle, fields.offset(), "GradRecord");
+        FieldCursor parts = fields.below(record.handle());
+        parts.field(1, "Ratio");
+        parts.record(readColor, version);
+        record.close(parts.offset() - 1);
+        fields.moveTo(parts.offset());
     }
-    return at;
+    return fields.offset();
 }
 
-uint32_t readBitmapFill(Decoder& decoder, ItemHandle fillStyle, uint32_t offset, int) {
-    decoder.out.add(fillStyle, offset, offset + 1, "BitmapID");
-    return readMatrix(decoder, fillStyle, offset + 2);
+// A focal gradient ends with its focal point, a signed 8.8 number of two bytes.
+uint32_t readFocalGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version) {
+    FieldCursor fields(context, fillStyle, readGradient(context, fillStyle, offset, version));
+    fields.field(2, "FocalPoint");
+    return fields.offset();
 }
 
-uint32_t readFillStyleArray(Decoder& decoder, ItemHandle parent, uint32_t offset, int version) {
-    Group fillStyles(decoder.out, parent, offset, "FillStyles");
-    StyleCount styles = readStyleCount(decoder, fillStyles.handle(), offset, "FillStyleCount");
-    uint32_t at = styles.next;
-    for (uint32_t k = 0; k < styles.count && decoder.bytes.inside(at) && !decoder.out.stopped(); ++k)
-        at = readFillStyle(decoder, fillStyles.handle(), at, version);
-    fillStyles.close(at - 1);
-    return at;
+uint32_t readBitmapFill(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int) {
+    FieldCursor fields(context, fillStyle, offset);
+    fields.field(2, "BitmapID");
+    fields.record(readMatrix);
+    return fields.offset();
 }
 
-uint32_t readLineStyleArray(Decoder& decoder, ItemHandle parent, uint32_t offset, int version) {
-    Group lineStyles(decoder.out, parent, offset, "LineStyles");
-    StyleCount styles = readStyleCount(decoder, lineStyles.handle(), offset, "LineStyleCount");
+uint32_t readFillStyleArray(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+    Group fillStyles(context.out, parent, offset, "FillStyles");
+    FieldCursor styles(context, fillStyles.handle(), offset);
+    uint32_t count = readStyleCount(styles, "FillStyleCount");
+    for (uint32_t k = 0; k < count && styles.moreBefore(UINT32_MAX); ++k)
+        styles.moveTo(readFillStyle(context, fillStyles.handle(), styles.offset(), version));
+    fillStyles.close(styles.offset() - 1);
+    return styles.offset();
+}
+
+uint32_t readLineStyleArray(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+    Group lineStyles(context.out, parent, offset, "LineStyles");
+    FieldCursor styles(context, lineStyles.handle(), offset);
+    uint32_t count = readStyleCount(styles, "LineStyleCount");
     uint32_t width = colorWidth(version);
     const char* colorLabel = width == 4 ? "LineColor(RGBA)" : "LineColor(RGB)";
-    uint32_t at = styles.next;
-    for (uint32_t k = 0; k < styles.count && decoder.bytes.inside(at) && !decoder.out.stopped(); ++k) {
-        ItemHandle lineStyle = decoder.out.add(lineStyles.handle(), at, at + 1 + width, "LineStyle%d", k);
-        decoder.out.add(lineStyle, at, at + 1, "Width of line");
-        decoder.out.add(lineStyle, at + 2, at + 1 + width, "%s", colorLabel);
-        at += 2 + width;
+    for (uint32_t k = 0; k < count && styles.moreBefore(UINT32_MAX); ++k) {
+        FieldCursor lineStyle = styles.span(lastOf(styles.offset(), 2 + width), "LineStyle%d", k);
+        lineStyle.field(2, "Width of line");
+        lineStyle.field(width, "%s", colorLabel);
+        styles.moveTo(lineStyle.offset());
     }
-    lineStyles.close(at - 1);
-    return at;
+    lineStyles.close(styles.offset() - 1);
+    return styles.offset();
 }
 
 // The two style arrays, then the widths of the style indexes on a fresh cursor at the
 // next whole byte: at the head of a shape and as the new styles of a style change.
 void readStyles(ShapeRecords& shape, ItemHandle parent, uint32_t offset) {
-    offset = readFillStyleArray(shape.decoder, parent, offset, shape.version);
-    offset = readLineStyleArray(shape.decoder, parent, offset, shape.version);
-    shape.bits = BitReader(shape.decoder.bytes, offset);
+    offset = readFillStyleArray(shape.context, parent, offset, shape.version);
+    offset = readLineStyleArray(shape.context, parent, offset, shape.version);
+    shape.bits.restartAt(offset);
     shape.fillIndexBits = readUnsignedField(shape, parent, 4, "Number of fill index bits (%d)");
     shape.lineIndexBits = readUnsignedField(shape, parent, 4, "Number of line index bits (%d)");
 }
@@ -170,10 +178,10 @@ void readStyles(ShapeRecords& shape, ItemHandle parent, uint32_t offset) {
 
 void readStyleChange(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
     uint32_t at = shape.bits.index();
-    Group record(shape.decoder.out, parent, at, "StyleChangeRecord");
+    Group record(shape.context.out, parent, at, "StyleChangeRecord");
     ItemHandle fields = record.handle();
     for (const StyleChangeFlag& flag : kStyleChangeFlags)
-        shape.decoder.out.add(fields, at, at, flag.label, (flags & flag.mask) ? 1 : 0);
+        shape.context.out.add(fields, at, at, flag.label, (flags & flag.mask) ? 1 : 0);
     if (flags & kMoveTo) {
         uint32_t moveBits = readUnsignedField(shape, fields, 5, "MoveBitCount(%d)");
         readSignedField(shape, fields, moveBits, "MoveDeltaX(%d)");
@@ -194,15 +202,15 @@ void readStyleChange(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
 // The items every edge record starts with, both on the byte of the header's last bit.
 void addEdgeHeader(ShapeRecords& shape, ItemHandle record, uint32_t flags) {
     uint32_t at = shape.bits.index();
-    shape.decoder.out.add(record, at, at, "StraightFlag(%d)", (flags & kStraightEdge) ? 1 : 0);
-    shape.decoder.out.add(record, at, at, "NumBits(%d)", flags & kNumBits);
+    shape.context.out.add(record, at, at, "StraightFlag(%d)", (flags & kStraightEdge) ? 1 : 0);
+    shape.context.out.add(record, at, at, "NumBits(%d)", flags & kNumBits);
 }
 
 // Coordinates are signed and two bits wider than NumBits says.
 uint32_t coordinateBits(uint32_t flags) { return (flags & kNumBits) + 2; }
 
 void readStraightEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
-    Group record(shape.decoder.out, parent, shape.bits.index(), "StraightEdgeRecord");
+    Group record(shape.context.out, parent, shape.bits.index(), "StraightEdgeRecord");
     ItemHandle fields = record.handle();
     addEdgeHeader(shape, fields, flags);
     uint32_t bits = coordinateBits(flags);
@@ -218,7 +226,7 @@ void readStraightEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
 }
 
 void readCurvedEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
-    Group record(shape.decoder.out, parent, shape.bits.index(), "CurvedEdgeRecord");
+    Group record(shape.context.out, parent, shape.bits.index(), "CurvedEdgeRecord");
     addEdgeHeader(shape, record.handle(), flags);
     for (const char* label : kCurveDeltas) readSignedField(shape, record.handle(), coordinateBits(flags), label);
     record.close(shape.bits.index());
@@ -228,12 +236,12 @@ void readCurvedEdge(ShapeRecords& shape, ItemHandle parent, uint32_t flags) {
 // loop, the tag's length included; past the end of the buffer the cursor reads zeros,
 // which make an end record, and every record adds items, so the item budget bounds the
 // loop as well.
-uint32_t decodeShape(Decoder& decoder, ItemHandle parent, uint32_t offset, int version) {
-    ShapeRecords shape{decoder, version, BitReader(decoder.bytes, offset)};
+uint32_t decodeShape(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+    ShapeRecords shape{context, version, BitFieldCursor(context, offset)};
     readStyles(shape, parent, offset);
-    while (!decoder.out.stopped()) {
-        uint32_t isEdge = shape.bits.readUnsigned(1);
-        uint32_t flags = shape.bits.readUnsigned(5);
+    while (!context.out.stopped()) {
+        uint32_t isEdge = shape.bits.rawUnsigned(1);
+        uint32_t flags = shape.bits.rawUnsigned(5);
         if (isEdge)
             (flags & kStraightEdge ? readStraightEdge : readCurvedEdge)(shape, parent, flags);
         else if (flags)
@@ -242,29 +250,30 @@ uint32_t decodeShape(Decoder& decoder, ItemHandle parent, uint32_t offset, int v
             break;
     }
     uint32_t end = shape.bits.index();
-    decoder.out.add(parent, end, end, "EndShapeRecord");
+    context.out.add(parent, end, end, "EndShapeRecord");
     return end;
 }
 
-uint32_t decodeShapeTag(Decoder& decoder, ItemHandle parent, uint32_t start, int version) {
-    decoder.out.add(parent, start, start + 1, "ShapeID");
-    uint32_t styles = readRectangle(decoder, parent, start + 2);
-    return decodeShape(decoder, parent, styles, version);
+uint32_t decodeShapeTag(DecodeContext& context, ItemHandle parent, uint32_t start, int version) {
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "ShapeID");
+    fields.record(readRectangle);
+    return decodeShape(context, parent, fields.offset(), version);
 }
 
 } // namespace
 
 // The tag's length is not consulted: the data alone says where the shape ends.
-uint32_t decodeDefineShape(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    return decodeShapeTag(decoder, parent, start, 1);
+uint32_t decodeDefineShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    return decodeShapeTag(context, parent, start, 1);
 }
 
-uint32_t decodeDefineShape2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    return decodeShapeTag(decoder, parent, start, 2);
+uint32_t decodeDefineShape2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    return decodeShapeTag(context, parent, start, 2);
 }
 
-uint32_t decodeDefineShape3(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    return decodeShapeTag(decoder, parent, start, 3);
+uint32_t decodeDefineShape3(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    return decodeShapeTag(context, parent, start, 3);
 }
 
 } // namespace tagloom

@@ -6,6 +6,7 @@
 // byte of the stream headers has the same layout with bits 7 to 4 reserved.
 #include <cstddef>
 
+#include "field_cursor.h"
 #include "tag_table.h"
 
 namespace tagloom {
@@ -77,46 +78,54 @@ const char* fieldName(uint8_t flags, int shift, const char* const (&names)[Rows]
 
 } // namespace
 
-uint32_t decodeDefineSound(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint8_t flags = decoder.bytes.u8(uint64_t{start} + 2);
-    decoder.out.add(parent, start, start + 1, "SoundID");
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kFormatShift, kFormatLabels));
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kRateShift, kRateLabels));
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kSizeShift, kSizeLabels));
-    decoder.out.add(parent, start + 2, start + 2, "%s", fieldName(flags, kChannelShift, kChannelLabels));
-    decoder.out.add(parent, start + 3, start + 6, "Sound Sample Count");
-    decoder.out.add(parent, start + 7, start + count - 1, "Sound Data");
-    return start + 7;
+uint32_t decodeDefineSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "SoundID");
+    uint8_t flags = fields.peek();
+    fields.flag("%s", fieldName(flags, kFormatShift, kFormatLabels));
+    fields.flag("%s", fieldName(flags, kRateShift, kRateLabels));
+    fields.flag("%s", fieldName(flags, kSizeShift, kSizeLabels));
+    fields.flag("%s", fieldName(flags, kChannelShift, kChannelLabels));
+    fields.skip(1);
+    fields.field(4, "Sound Sample Count");
+    uint32_t soundData = fields.offset();
+    fields.through(lastOf(start, count), "Sound Data");
+    return soundData;
 }
 
-uint32_t decodeStartSound(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    decoder.out.add(parent, start, start + 1, "SoundId");
-    return start + 2;
+uint32_t decodeStartSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    FieldCursor fields(context, parent, start);
+    fields.field(2, "SoundId");
+    return fields.offset();
 }
 
-uint32_t decodeSoundStreamHead(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t) {
-    uint8_t playback = decoder.bytes.u8(start);
-    decoder.out.add(parent, start, start, "Reserved bit7 -> bit4");
-    decoder.out.add(parent, start, start, "PlaybackSoundRate bit3 -> bit2(%s)", fieldName(playback, kRateShift, kRateNames));
-    decoder.out.add(parent, start, start, "PlaybackSoundSize bit1(%s)", fieldName(playback, kSizeShift, kSizeNames));
-    decoder.out.add(parent, start, start, "PlaybackSoundType bit0(%s)", fieldName(playback, kChannelShift, kChannelNames));
+uint32_t decodeSoundStreamHead(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+    FieldCursor fields(context, parent, start);
+    uint8_t playback = fields.peek();
+    fields.flag("Reserved bit7 -> bit4");
+    fields.flag("PlaybackSoundRate bit3 -> bit2(%s)", fieldName(playback, kRateShift, kRateNames));
+    fields.flag("PlaybackSoundSize bit1(%s)", fieldName(playback, kSizeShift, kSizeNames));
+    fields.flag("PlaybackSoundType bit0(%s)", fieldName(playback, kChannelShift, kChannelNames));
+    fields.skip(1);
 
-    uint8_t stream = decoder.bytes.u8(uint64_t{start} + 1);
-    uint32_t at = start + 1;
-    decoder.out.add(parent, at, at, "StreamSoundCompression bit7 -> bit4(%s)",
-                    fieldName(stream, kFormatShift, kCompressionNames));
-    decoder.out.add(parent, at, at, "StreamSoundRate bit3 -> bit2(%s)", fieldName(stream, kRateShift, kRateNames));
-    decoder.out.add(parent, at, at, "StreamSoundSize bit1(%s)", fieldName(stream, kSizeShift, kSizeNames));
-    decoder.out.add(parent, at, at, "StreamSoundType bit0(%s)", fieldName(stream, kChannelShift, kChannelNames));
+    uint8_t stream = fields.peek();
+    fields.flag("StreamSoundCompression bit7 -> bit4(%s)", fieldName(stream, kFormatShift, kCompressionNames));
+    fields.flag("StreamSoundRate bit3 -> bit2(%s)", fieldName(stream, kRateShift, kRateNames));
+    fields.flag("StreamSoundSize bit1(%s)", fieldName(stream, kSizeShift, kSizeNames));
+    fields.flag("StreamSoundType bit0(%s)", fieldName(stream, kChannelShift, kChannelNames));
+    fields.skip(1);
 
-    decoder.out.add(parent, start + 2, start + 3, "StreamSoundSampleCount");
-    return start + 4;
+    fields.field(2, "StreamSoundSampleCount");
+    return fields.offset();
 }
 
-// The same header; an MP3 stream also carries its latency seek count.
-uint32_t decodeSoundStreamHead2(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count) {
-    uint32_t next = decodeSoundStreamHead(decoder, parent, start, count);
-    if (decoder.bytes.u8(uint64_t{start} + 1) >> kFormatShift == kMp3) decoder.out.add(parent, next, next + 1, "LatencySeek");
+// The same header; an MP3 stream also carries its latency seek count, which the
+// returned offset leaves out.
+uint32_t decodeSoundStreamHead2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
+    uint32_t next = decodeSoundStreamHead(context, parent, start, count);
+    uint8_t stream = context.bytes.u8(advance(start, 1));
+    FieldCursor fields(context, parent, next);
+    if (stream >> kFormatShift == kMp3) fields.field(2, "LatencySeek");
     return next;
 }
 

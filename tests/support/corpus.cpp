@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tag_table.h"
+
 #ifndef QUILLON_CORPUS
 #error "QUILLON_CORPUS must name the corpus directory"
 #endif
@@ -32,7 +34,7 @@ void collectTags(const CorpusFile& file, uint64_t offset, uint64_t end, int dept
         if (data + length > end) return;
         if (codes.count(code))
             found.push_back({&file, code, static_cast<uint32_t>(offset), static_cast<uint32_t>(data), length, depth});
-        if (code == 39 && length >= 4) collectTags(file, data + 4, data + length, depth + 1, codes, found);
+        if (code == tagloom::tag::DefineSprite && length >= 4) collectTags(file, data + 4, data + length, depth + 1, codes, found);
         offset = data + length;
     }
 }

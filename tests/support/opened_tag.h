@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,17 +44,22 @@ inline Opened openData(uint32_t code, const Bytes& buffer, uint32_t start, uint3
     const tagloom::TagTableEntry* row = tagloom::lookupTag(code);
     EXPECT_NE(row, nullptr) << "no row for tag " << code;
     if (!row) return {};
-    tagloom::Decoder decoder(&engine, tagloom::itemBudget(count));
-    uint32_t next = row->handler(decoder, data, start, count);
+    tagloom::DecodeContext context(&engine, tagloom::itemBudget(count));
+    uint32_t next = row->handler(context, data, start, count);
     return {engine.tree(data), next};
 }
 
-// Places `data` a few bytes into a buffer and opens its first `count` bytes (all of
-// them when count is 0); the bytes after the first `count` stand for what follows the
-// tag in the file.
+// Places `data` a few bytes into a buffer that begins like a file of the given version
+// ("FWS" and the version byte) and opens its first `count` bytes (all of them when
+// count is 0); the bytes after the first `count` stand for what follows the tag in the
+// file.
 constexpr uint32_t kDataStart = 7;
-inline Opened openBody(uint32_t code, const Bytes& data, uint32_t count = 0, size_t failAfter = SIZE_MAX) {
+constexpr uint8_t kFileVersion = 10;
+inline Opened openBody(uint32_t code, const Bytes& data, uint32_t count = 0, size_t failAfter = SIZE_MAX,
+                       uint8_t version = kFileVersion) {
     Bytes buffer(kDataStart + data.size(), 0xEE);
+    const uint8_t header[] = {'F', 'W', 'S', version};
+    std::copy(std::begin(header), std::end(header), buffer.begin());
     std::copy(data.begin(), data.end(), buffer.begin() + kDataStart);
     return openData(code, buffer, kDataStart, count ? count : static_cast<uint32_t>(data.size()), failAfter);
 }
@@ -77,12 +83,13 @@ struct TagCase {
     std::vector<Expected> items;
     int64_t next;
     uint32_t count = 0;
+    uint8_t version = kFileVersion; // of the file the tag is in
 };
 
 inline void expectTagCases(const std::vector<TagCase>& cases) {
     for (const TagCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Opened opened = openBody(c.code, c.data, c.count);
+        Opened opened = openBody(c.code, c.data, c.count, SIZE_MAX, c.version);
         EXPECT_EQ(opened.items, absolute(c.items));
         EXPECT_EQ(opened.next, kDataStart + c.next);
     }

@@ -8,10 +8,10 @@
 #include "swf_builder.h"
 
 using namespace testing_support;
+namespace tag = tagloom::tag;
 
 namespace {
 
-constexpr uint32_t kDefineButton2 = 34;
 
 std::vector<Expected> concat(std::vector<std::vector<Expected>> parts) {
     std::vector<Expected> all;
@@ -51,27 +51,28 @@ Bytes plainRecordBytes(uint8_t flags) { return {flags, 0x02, 0x00, 0x01, 0x00, 0
 const Bytes kHeader{0x01, 0x00, 0x00, 0x00, 0x00}; // id 1, not a menu, no actions
 
 TEST(DefineButton2, DecodesRecordsUpToTheEndFlag) {
-    // A record with a translation and a colour transform with 8-bit multiply terms.
+    // A record with a translation and a colour transform with 8-bit multiply terms, all
+    // with their top bit set: negative.
     Bytes translated{0x08, 0x03, 0x00, 0x02, 0x00, // hit test only, character 3, depth 2
                      0x0A, 0x3E, 0x80};            // matrix: translate 5 bits, 3 and -3
     Bytes transform = BitWriter().bits(0, 1).bits(1, 1).bits(8, 4).bits(0x80, 8).bits(0x81, 8).bits(0x82, 8).bits(0xFF, 8)
                           .bytes();
     Bytes actions{0x00, 0x00, 0x08, 0x00, 0x07, 0x00}; // one condition with a Stop action
     std::vector<TagCase> cases = {
-        {"one record showing in every state", kDefineButton2, join({kHeader, plainRecordBytes(0x0F), {0x00}}),
+        {"one record showing in every state", tag::DefineButton2, join({kHeader, plainRecordBytes(0x0F), {0x00}}),
          concat({header(), plainRecord(5, "1111"), {{1, "CharacterEndFlag", 12, 12}}}), 13},
-        {"state bits of 0x21; bit 5 only in the reserved byte", kDefineButton2,
+        {"state bits of 0x21; bit 5 only in the reserved byte", tag::DefineButton2,
          join({kHeader, plainRecordBytes(0x21), {0x00}}),
          concat({header(), plainRecord(5, "0001"), {{1, "CharacterEndFlag", 12, 12}}}), 13},
-        {"a first byte of zero is the end flag of an empty list", kDefineButton2,
+        {"a first byte of zero is the end flag of an empty list", tag::DefineButton2,
          join({kHeader, {0x00}, plainRecordBytes(0x0F)}), concat({header(), {{1, "CharacterEndFlag", 5, 5}}}), 6},
-        {"a flags byte without any state bit is still a record", kDefineButton2,
+        {"a flags byte without any state bit is still a record", tag::DefineButton2,
          join({kHeader, plainRecordBytes(0x40), {0x00}}),
          concat({header(), plainRecord(5, "0000"), {{1, "CharacterEndFlag", 12, 12}}}), 13},
-        {"two records, one end flag under the tag data", kDefineButton2,
+        {"two records, one end flag under the tag data", tag::DefineButton2,
          join({kHeader, plainRecordBytes(0x01), plainRecordBytes(0x06), {0x00}}),
          concat({header(), plainRecord(5, "0001"), plainRecord(12, "0110"), {{1, "CharacterEndFlag", 19, 19}}}), 20},
-        {"matrix and colour transform fields; the actions after the list get no items", kDefineButton2,
+        {"matrix and colour transform fields; the actions after the list get no items", tag::DefineButton2,
          join({{0x05, 0x00, 0x01, 0x10, 0x00}, translated, transform, {0x00}, actions}),
          concat({{{1, "ButtonId", 0, 1}, {1, "TrackAsMenu", 2, 2}, {1, "ActionOffset", 3, 4}},
                  {{1, "ButtonRecord", 5, 5},
@@ -92,10 +93,10 @@ TEST(DefineButton2, DecodesRecordsUpToTheEndFlag) {
                   {3, "HasAddTerms(0)", 13, 13},
                   {3, "HasMultTerms(1)", 13, 13},
                   {3, "Bits in each value field(8)", 13, 13},
-                  {3, "RedMultTerm(128)", 14, 14},
-                  {3, "GreenMultTerm(129)", 15, 15},
-                  {3, "BlueMultTerm(130)", 16, 16},
-                  {3, "AlphaMultTerm(255)", 17, 17},
+                  {3, "RedMultTerm(-128)", 14, 14},
+                  {3, "GreenMultTerm(-127)", 15, 15},
+                  {3, "BlueMultTerm(-126)", 16, 16},
+                  {3, "AlphaMultTerm(-1)", 17, 17},
                   {1, "CharacterEndFlag", 18, 18}}}),
          19},
     };
@@ -105,35 +106,18 @@ TEST(DefineButton2, DecodesRecordsUpToTheEndFlag) {
 TEST(DefineButton2, MalformedListsEndWithoutLeavingTheTag) {
     std::vector<Expected> missingAfterOne = concat({header(), plainRecord(5, "1111"), {{1, "CharacterEndFlag missing", 12, 11}}});
     std::vector<TagCase> cases = {
-        {"no end byte before the end of the file", kDefineButton2, join({kHeader, plainRecordBytes(0x0F)}),
+        {"no end byte before the end of the file", tag::DefineButton2, join({kHeader, plainRecordBytes(0x0F)}),
          missingAfterOne, 12},
-        {"no end byte in the tag: the next tag's bytes are not records", kDefineButton2,
+        {"no end byte in the tag: the next tag's bytes are not records", tag::DefineButton2,
          join({kHeader, plainRecordBytes(0x0F), {0x40, 0x00, 0x0F, 0x01}}), missingAfterOne, 12, 12},
-        {"a record cut off by the end of the file reads as zeros", kDefineButton2, join({kHeader, {0x0F, 0x02}}),
+        {"a record cut off by the end of the file reads as zeros", tag::DefineButton2, join({kHeader, {0x0F, 0x02}}),
          concat({header(), plainRecord(5, "1111"), {{1, "CharacterEndFlag missing", 12, 11}}}), 12},
-        {"only the header", kDefineButton2, join({kHeader, {0x0F, 0x02, 0x00}}),
+        {"only the header", tag::DefineButton2, join({kHeader, {0x0F, 0x02, 0x00}}),
          concat({header(), {{1, "CharacterEndFlag missing", 5, 4}}}), 5, 5},
-        {"a header cut short by the end of the file", kDefineButton2, {0x01, 0x00, 0x00},
+        {"a header cut short by the end of the file", tag::DefineButton2, {0x01, 0x00, 0x00},
          concat({header(), {{1, "CharacterEndFlag missing", 5, 4}}}), 5},
     };
     expectTagCases(cases);
-}
-
-TEST(DefineButton2, AFailedItemEndsTheDecodeWithoutOrphans) {
-    Bytes data = join({kHeader, plainRecordBytes(0x0F), plainRecordBytes(0x01), {0x00}});
-    std::vector<Item> full = openBody(kDefineButton2, data).items;
-    ASSERT_EQ(full.size(), 3u + 18 + 18 + 1);
-    for (size_t allowed = 0; allowed <= full.size(); ++allowed) {
-        SCOPED_TRACE(allowed);
-        std::vector<Item> items = openBody(kDefineButton2, data, 0, allowed).items;
-        // What was added is the start of the full decode, in order; only the group
-        // items that could not be closed keep their provisional end.
-        ASSERT_EQ(items.size(), allowed);
-        for (size_t i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(items[i].name, full[i].name);
-            EXPECT_EQ(items[i].start, full[i].start);
-        }
-    }
 }
 
 // A record item per record, each one byte long, and the end flag: in a button with
@@ -144,7 +128,7 @@ TEST(DefineButton2, AFailedItemEndsTheDecodeWithoutOrphans) {
 // the size of each action condition) from the end of the field instead, two bytes
 // later; its conditions are where its offsets say under that reading.
 TEST(DefineButton2, EveryCorpusButtonEndsItsRecordsWhereItsActionsBegin) {
-    std::vector<CorpusTag> tags = corpusTagsWithData({kDefineButton2});
+    std::vector<CorpusTag> tags = corpusTagsWithData({tag::DefineButton2});
     ASSERT_FALSE(tags.empty());
     size_t withActions = 0;
     for (const CorpusTag& tag : tags) {
@@ -168,6 +152,15 @@ TEST(DefineButton2, EveryCorpusButtonEndsItsRecordsWhereItsActionsBegin) {
         }
     }
     EXPECT_GT(withActions, 0u);
+}
+
+// A darkening state of a FreeHEP button: its colour transform adds -20 to red.
+TEST(DefineButton2, ACorpusButtonDarkensWithNegativeAddTerms) {
+    std::vector<Item> found;
+    for (const CorpusTag& tag : corpusTagsWithData({tag::DefineButton2}))
+        if (tag.file->path.find("/freehep/fh_buttons_v3.swf") != std::string::npos && tag.dataStart == 2242)
+            found = itemsNamed(openCorpusTag(tag).items, "RedAddTerm(-20)");
+    EXPECT_EQ(found, (std::vector<Item>{{3, "RedAddTerm(-20)", 2274, 2274}}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tag_table.h"
 
 using namespace testing_support;
+namespace tag = tagloom::tag;
 
 QUILLON_EXPORT int32_t GetFileTypeString(char* buffer, int32_t capacity);
 QUILLON_EXPORT uint32_t ParseFile(IParseEngine* engine);
@@ -60,7 +61,7 @@ TEST(Header, ACompressedFileShowsItsHeaderAndOneBlockOfCompressedTags) {
 
 TEST(Header, TheFrameRectangleSizesTheHeader) {
     uint32_t end = 0;
-    Bytes file = movie({shortTag(1), shortTag(0)});
+    Bytes file = movie({shortTag(tag::ShowFrame), shortTag(tag::End)});
     EXPECT_EQ(walk(file, &end),
               (std::vector<Item>{{0, "Whole File", 0, 24},
                                  {1, "Header", 0, 20},
@@ -121,7 +122,7 @@ TEST(TagWalk, ShortAndLongHeadersGiveTheirItems) {
           {2, "TagData", P + 6, P + 9}}},
         {"long form of length 0", {0x3F, 0x00, 0, 0, 0, 0},
          {{1, "tagEnd", P, P + 5}, {2, "TagID(0X0)", P, P + 1}, {2, "TagLength", P + 2, P + 5}}},
-        {"highest code", longTag(1023, {9}),
+        {"highest code", longTag(tag::DefineBitsPtr, {9}),
          {{1, "tagDefineBitsPtr", P, P + 6},
           {2, "TagID(0X3FF)", P, P + 1},
           {2, "TagLength", P + 2, P + 5},
@@ -134,7 +135,7 @@ TEST(TagWalk, ShortAndLongHeadersGiveTheirItems) {
 }
 
 TEST(TagWalk, DataIsDeferredWithItsTagCodeAndTheWalkGoesOnAfterEnd) {
-    Bytes file = movie({shortTag(0), shortTag(16, {1, 2, 3}), shortTag(1)});
+    Bytes file = movie({shortTag(tag::End), shortTag(16, {1, 2, 3}), shortTag(tag::ShowFrame)});
     RecordingEngine engine(file);
     tagloom::parseFile(&engine);
     std::vector<Item> tags = tagItems(file);
@@ -175,9 +176,9 @@ TEST(TagTable, NamesEveryRowAndOnlyThoseCodes) {
 
 TEST(Sprite, NestedTagsAreDecodedAtOnceAndNeverDeferred) {
     const uint32_t at = 10;
-    Bytes body = join({{7, 0, 1, 0}, shortTag(1), shortTag(0)});
+    Bytes body = join({{7, 0, 1, 0}, shortTag(tag::ShowFrame), shortTag(tag::End)});
     RecordingEngine engine(join({Bytes(at, 0), body}));
-    ItemHandle data = engine.addTagData(at, at + 7, 39);
+    ItemHandle data = engine.addTagData(at, at + 7, tag::DefineSprite);
     EXPECT_EQ(tagloom::decodeTagData(&engine, data), at + 8);
     EXPECT_EQ(engine.tree(data), (std::vector<Item>{{1, "Character ID of sprite", at, at + 1},
                                                     {1, "Number of frames in sprite", at + 2, at + 3},
@@ -191,16 +192,16 @@ TEST(Sprite, NestedTagsAreDecodedAtOnceAndNeverDeferred) {
 
     // A sprite of four bytes has no nested tags and an empty tag list.
     engine.setBytes(join({Bytes(at, 0), {7, 0, 1, 0}}));
-    data = engine.addTagData(at, at + 3, 39);
+    data = engine.addTagData(at, at + 3, tag::DefineSprite);
     EXPECT_EQ(tagloom::decodeTagData(&engine, data), at + 4);
     EXPECT_EQ(engine.tree(data).back(), (Item{1, "Tags in sprite", at + 4, at + 3}));
 }
 
 TEST(Sprite, NestedDataIsOpenedWithItsOwnRangeAndNotDeferred) {
-    Bytes inner = join({{2, 0, 1, 0}, shortTag(1)});
-    Bytes body = join({{1, 0, 1, 0}, shortTag(39, inner), shortTag(16, {5})});
+    Bytes inner = join({{2, 0, 1, 0}, shortTag(tag::ShowFrame)});
+    Bytes body = join({{1, 0, 1, 0}, shortTag(tag::DefineSprite, inner), shortTag(16, {5})});
     RecordingEngine engine(body);
-    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), 39);
+    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), tag::DefineSprite);
     tagloom::decodeTagData(&engine, data);
     std::vector<Item> items = engine.tree(data);
     std::vector<Item> nested = itemsNamed(items, "TagData");
@@ -219,7 +220,7 @@ TEST(EntryPoints, DeclareSwfAndOpenItemsWithTheEngineOfTheLastParse) {
     EXPECT_EQ(GetFileTypeString(buffer, sizeof buffer), 4);
     EXPECT_STREQ(buffer, "swf");
 
-    Bytes file = movie({shortTag(39, join({{1, 0, 1, 0}, shortTag(1)}))});
+    Bytes file = movie({shortTag(tag::DefineSprite, join({{1, 0, 1, 0}, shortTag(tag::ShowFrame)}))});
     RecordingEngine first(file), second(file);
     EXPECT_EQ(ParseFile(&first), file.size());
     EXPECT_EQ(ParseFile(&second), file.size());
@@ -251,10 +252,10 @@ TEST(Malformed, EveryBrokenFileHasADefinedTree) {
         {"long header cut off in its length", join({movie({}), {0x7F, 0x02, 0x04}}),
          31,
          {{3, "TagLength", 23, 26}, {3, "TagData", 27, 30}}},
-        {"data running past the end", join({movie({}), longTagDeclaring(39, 1000, {1, 0})}),
+        {"data running past the end", join({movie({}), longTagDeclaring(tag::DefineSprite, 1000, {1, 0})}),
          1027,
          {{2, "tagDefineSprite", 21, 1026}, {3, "TagID(0X27)", 21, 22}, {3, "TagLength", 23, 26}, {3, "TagData", 27, 1026}}},
-        {"length wrapping the offsets", join({movie({}), longTagDeclaring(9, 0xFFFFFFFF, {1, 2, 3}), shortTag(1)}),
+        {"length wrapping the offsets", join({movie({}), longTagDeclaring(tag::SetBackgroundColor, 0xFFFFFFFF, {1, 2, 3}), shortTag(tag::ShowFrame)}),
          0xFFFFFFFF,
          {{2, "tagSetBackgroundColor", 21, 0xFFFFFFFF},
           {3, "TagID(0X9)", 21, 22},
@@ -274,7 +275,7 @@ TEST(Malformed, EveryBrokenFileHasADefinedTree) {
 }
 
 TEST(Malformed, OpeningDataThatRunsPastTheEndStopsAtTheEnd) {
-    Bytes file = join({movie({}), longTagDeclaring(39, 0xFFFFFFF0, join({{1, 0, 1, 0}, shortTag(1), {0x7F}}))});
+    Bytes file = join({movie({}), longTagDeclaring(tag::DefineSprite, 0xFFFFFFF0, join({{1, 0, 1, 0}, shortTag(tag::ShowFrame), {0x7F}}))});
     RecordingEngine engine(file);
     tagloom::parseFile(&engine);
     ItemHandle data = nullptr;
@@ -290,15 +291,15 @@ TEST(Malformed, OpeningDataThatRunsPastTheEndStopsAtTheEnd) {
 }
 
 Bytes nestedSprites(int depth) {
-    Bytes body = join({{1, 0, 1, 0}, shortTag(1)});
-    for (int level = 1; level < depth; ++level) body = join({{1, 0, 1, 0}, longTag(39, body)});
+    Bytes body = join({{1, 0, 1, 0}, shortTag(tag::ShowFrame)});
+    for (int level = 1; level < depth; ++level) body = join({{1, 0, 1, 0}, longTag(tag::DefineSprite, body)});
     return body;
 }
 
 TEST(Malformed, DeepSpriteNestingIsBounded) {
     Bytes body = nestedSprites(5000);
     RecordingEngine engine(body);
-    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), 39);
+    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), tag::DefineSprite);
     tagloom::decodeTagData(&engine, data);
     std::vector<Item> items = engine.tree(data);
     int deepest = 0;
@@ -313,12 +314,12 @@ TEST(Malformed, DeepSpriteNestingIsBounded) {
 TEST(Malformed, AnOpeningStopsAtItsItemBudgetAndSaysSo) {
     ByteWriter body;
     body.raw({1, 0, 1, 0});
-    for (int i = 0; i < 1000; ++i) body.raw(shortTag(1));
+    for (int i = 0; i < 1000; ++i) body.raw(shortTag(tag::ShowFrame));
     RecordingEngine engine(body.bytes());
-    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), 39);
-    tagloom::Decoder decoder(&engine, 100);
-    tagloom::decodeDefineSprite(decoder, data, 0, static_cast<uint32_t>(body.size()));
-    EXPECT_TRUE(decoder.out.stopped());
+    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), tag::DefineSprite);
+    tagloom::DecodeContext context(&engine, 100);
+    tagloom::decodeDefineSprite(context, data, 0, static_cast<uint32_t>(body.size()));
+    EXPECT_TRUE(context.out.stopped());
     std::vector<Item> items = engine.tree(data);
     EXPECT_EQ(items.size(), 100u);
     EXPECT_EQ(items.back().name, "Too many items: decoding stops here");
@@ -329,7 +330,7 @@ TEST(Malformed, AnOpeningStopsAtItsItemBudgetAndSaysSo) {
 }
 
 TEST(Malformed, AFailedAddItemAddsNothingBelowTheMissingItem) {
-    Bytes file = movie({shortTag(1), shortTag(0)});
+    Bytes file = movie({shortTag(tag::ShowFrame), shortTag(tag::End)});
     for (size_t allowed : {0, 1, 2, 5, 14, 15, 16}) {
         SCOPED_TRACE(allowed);
         RecordingEngine engine(file);

@@ -8,10 +8,10 @@
 #include "swf_builder.h"
 
 using namespace testing_support;
+namespace tag = tagloom::tag;
 
 namespace {
 
-constexpr uint32_t kDefineMorphShape = 46;
 
 using Items = std::vector<Expected>;
 
@@ -36,12 +36,12 @@ const Items kHeadOfEmptyRectangles = {{1, "Character ID", 0, 1},
 TEST(DefineMorphShape, ShowsTheHeadOnlyAndReturnsThePlacePastTheOffsetField) {
     expectTagCases({
         {"two rectangles of no bits, whatever follows the offset field",
-         kDefineMorphShape,
+         tag::DefineMorphShape,
          {0x05, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0x0C, 0x0D, 0x01, 0x02, 0x03, 0x04, 0x05},
          kHeadOfEmptyRectangles,
          8},
         {"bounds of several bytes each",
-         kDefineMorphShape,
+         tag::DefineMorphShape,
          join({{0x05, 0x00},
                rectangle(3, 1, -2, 3, -4),       // three bytes
                rectangle(15, 0, 11000, 0, 8000), // nine bytes
@@ -64,7 +64,7 @@ TEST(DefineMorphShape, ShowsTheHeadOnlyAndReturnsThePlacePastTheOffsetField) {
           {1, "Offset", 14, 17}},
          18},
         {"a tag cut off after its id: the head reaches past the buffer",
-         kDefineMorphShape,
+         tag::DefineMorphShape,
          {0x05, 0x00},
          kHeadOfEmptyRectangles,
          8},
@@ -73,7 +73,7 @@ TEST(DefineMorphShape, ShowsTheHeadOnlyAndReturnsThePlacePastTheOffsetField) {
 
 TEST(DefineMorphShape, AFailedBoundsGroupGetsNoRectangle) {
     const Bytes data{0x05, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0x0C, 0x0D};
-    Opened opened = openBody(kDefineMorphShape, data, 0, 1); // "Character ID" goes in, "StartBounds" fails
+    Opened opened = openBody(tag::DefineMorphShape, data, 0, 1); // "Character ID" goes in, "StartBounds" fails
     EXPECT_EQ(opened.items, absolute({{1, "Character ID", 0, 1}}));
     EXPECT_EQ(opened.next, kDataStart + 8);
 }
@@ -81,7 +81,7 @@ TEST(DefineMorphShape, AFailedBoundsGroupGetsNoRectangle) {
 // In every morph shape of the corpus the head lies inside the tag, and the offset
 // field, counted from the byte after it, points inside the tag too: at the end edges.
 TEST(DefineMorphShape, CorpusMorphShapesHaveTheirHeadInsideTheirData) {
-    std::vector<CorpusTag> tags = corpusTagsWithData({kDefineMorphShape});
+    std::vector<CorpusTag> tags = corpusTagsWithData({tag::DefineMorphShape});
     ASSERT_FALSE(tags.empty());
     for (const CorpusTag& tag : tags) {
         SCOPED_TRACE(where(tag));

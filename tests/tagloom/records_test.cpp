@@ -120,14 +120,14 @@ TEST(Label, FixedPointRoundsAsTheLibraryDoes) {
 
 struct RecordCase {
     const char* name;
-    uint32_t (*read)(tagloom::Decoder&, ItemHandle, uint32_t);
+    uint32_t (*read)(tagloom::DecodeContext&, ItemHandle, uint32_t);
     Bytes bytes;
     std::vector<Item> items; // offsets relative to the record
     uint32_t next;
 };
 
-uint32_t readRgb(tagloom::Decoder& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 2); }
-uint32_t readRgba(tagloom::Decoder& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 3); }
+uint32_t readRgb(tagloom::DecodeContext& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 2); }
+uint32_t readRgba(tagloom::DecodeContext& d, ItemHandle p, uint32_t o) { return tagloom::readColor(d, p, o, 3); }
 
 TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
     const RecordCase cases[] = {
@@ -184,23 +184,53 @@ TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
           {2, "TranslateX = 0", 5, 5},
           {2, "TranslateY = 0", 5, 5}},
          6},
-        {"scale shown unsigned, with rotation",
+        {"scale and rotation read as two's complement of their width",
          tagloom::readMatrix,
          BitWriter().bits(1, 1).bits(3, 5).bits(0b111, 3).bits(0b100, 3).bits(1, 1).bits(2, 5).bits(0b11, 2).bits(0b01, 2)
              .bits(2, 5).signedBits(-1, 2).signedBits(1, 2).bytes(),
          {{1, "Matrix", 0, 3},
           {2, "HasScale = 1", 0, 0},
           {2, "ScaleBits = 3", 0, 0},
-          {2, "ScaleX = 7", 0, 1},
-          {2, "ScaleY = 4", 1, 1},
+          {2, "ScaleX = -1", 0, 1},
+          {2, "ScaleY = -4", 1, 1},
           {2, "HasRotate = 1", 1, 1},
           {2, "RotateBits = 2", 1, 2},
-          {2, "RotateX = 3", 2, 2},
+          {2, "RotateX = -1", 2, 2},
           {2, "RotateY = 1", 2, 2},
           {2, "TranslateBits = 2", 2, 3},
           {2, "TranslateX = -1", 3, 3},
           {2, "TranslateY = 1", 3, 3}},
          4},
+        {"mirrored: a scale of -1.0 in 16.16",
+         tagloom::readMatrix,
+         BitWriter().bits(1, 1).bits(18, 5).signedBits(-65536, 18).signedBits(65536, 18).bits(0, 1).bits(0, 5).bytes(),
+         {{1, "Matrix", 0, 5},
+          {2, "HasScale = 1", 0, 0},
+          {2, "ScaleBits = 18", 0, 0},
+          {2, "ScaleX = -65536", 0, 2},
+          {2, "ScaleY = 65536", 2, 5},
+          {2, "HasRotate = 0", 5, 5},
+          {2, "TranslateBits = 0", 5, 5},
+          {2, "TranslateX = 0", 5, 5},
+          {2, "TranslateY = 0", 5, 5}},
+         6},
+        {"skewed: negative rotate terms, scale and rotate of zero bits",
+         tagloom::readMatrix,
+         BitWriter().bits(1, 1).bits(0, 5).bits(1, 1).bits(17, 5).signedBits(-32768, 17).signedBits(-65536, 17)
+             .bits(0, 5).bytes(),
+         {{1, "Matrix", 0, 6},
+          {2, "HasScale = 1", 0, 0},
+          {2, "ScaleBits = 0", 0, 0},
+          {2, "ScaleX = 0", 0, 0},
+          {2, "ScaleY = 0", 0, 0},
+          {2, "HasRotate = 1", 0, 0},
+          {2, "RotateBits = 17", 0, 1},
+          {2, "RotateX = -32768", 1, 3},
+          {2, "RotateY = -65536", 3, 5},
+          {2, "TranslateBits = 0", 5, 6},
+          {2, "TranslateX = 0", 6, 6},
+          {2, "TranslateY = 0", 6, 6}},
+         7},
         {"empty colour transform",
          tagloom::readColorTransform,
          {0x00},
@@ -209,16 +239,16 @@ TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
           {2, "HasMultTerms(0)", 0, 0},
           {2, "Bits in each value field(0)", 0, 0}},
          1},
-        {"colour transform with both groups",
+        {"colour transform with both groups: 256 in nine bits is -256",
          tagloom::readColorTransform,
          {0xE6, 0x01, 0x00, 0x80, 0x01, 0x40, 0xA0, 0x50},
          {{1, "ColorTransform", 0, 0},
           {2, "HasAddTerms(1)", 0, 0},
           {2, "HasMultTerms(1)", 0, 0},
           {2, "Bits in each value field(9)", 0, 0},
-          {2, "RedMultTerm(256)", 1, 1},
-          {2, "GreenMultTerm(256)", 2, 2},
-          {2, "BlueMultTerm(256)", 4, 4},
+          {2, "RedMultTerm(-256)", 1, 1},
+          {2, "GreenMultTerm(-256)", 2, 2},
+          {2, "BlueMultTerm(-256)", 4, 4},
           {2, "RedAddTerm(5)", 5, 5},
           {2, "GreenAddTerm(5)", 6, 6},
           {2, "BlueAddTerm(5)", 7, 7}},
@@ -234,7 +264,7 @@ TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
           {2, "GreenMultTerm(2)", 2, 2},
           {2, "BlueMultTerm(3)", 2, 2}},
          3},
-        {"alpha colour transform, add terms only",
+        {"alpha colour transform, add terms only, two bits each",
          tagloom::readColorTransformWithAlpha,
          BitWriter().bits(1, 1).bits(0, 1).bits(2, 4).bits(1, 2).bits(2, 2).bits(3, 2).bits(0, 2).bytes(),
          {{1, "ColorTransformWithAlpha", 0, 0},
@@ -242,10 +272,36 @@ TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
           {2, "HasMultTerms(0)", 0, 0},
           {2, "Bits in each value field(2)", 0, 0},
           {2, "RedAddTerm(1)", 0, 0},
-          {2, "GreenAddTerm(2)", 1, 1},
-          {2, "BlueAddTerm(3)", 1, 1},
+          {2, "GreenAddTerm(-2)", 1, 1},
+          {2, "BlueAddTerm(-1)", 1, 1},
           {2, "AlphaAddTerm(0)", 1, 1}},
          2},
+        {"darkening alpha colour transform: negative add terms",
+         tagloom::readColorTransformWithAlpha,
+         BitWriter().bits(1, 1).bits(0, 1).bits(6, 4).signedBits(-20, 6).signedBits(-20, 6).signedBits(-20, 6)
+             .signedBits(0, 6).bytes(),
+         {{1, "ColorTransformWithAlpha", 0, 0},
+          {2, "HasAddTerms(1)", 0, 0},
+          {2, "HasMultTerms(0)", 0, 0},
+          {2, "Bits in each value field(6)", 0, 0},
+          {2, "RedAddTerm(-20)", 1, 1},
+          {2, "GreenAddTerm(-20)", 2, 2},
+          {2, "BlueAddTerm(-20)", 2, 2},
+          {2, "AlphaAddTerm(0)", 3, 3}},
+         4},
+        {"alpha colour transform: a multiplier of 1.0 in ten bits, a half alpha, a negative blue",
+         tagloom::readColorTransformWithAlpha,
+         BitWriter().bits(0, 1).bits(1, 1).bits(10, 4).bits(256, 10).bits(256, 10).signedBits(-1, 10).bits(128, 10)
+             .bytes(),
+         {{1, "ColorTransformWithAlpha", 0, 0},
+          {2, "HasAddTerms(0)", 0, 0},
+          {2, "HasMultTerms(1)", 0, 0},
+          {2, "Bits in each value field(10)", 0, 0},
+          {2, "RedMultTerm(256)", 1, 1},
+          {2, "GreenMultTerm(256)", 3, 3},
+          {2, "BlueMultTerm(-1)", 4, 4},
+          {2, "AlphaMultTerm(128)", 5, 5}},
+         6},
         {"RGB", readRgb, {1, 2, 3}, {{1, "RGB", 0, 2}}, 3},
         {"RGBA", readRgba, {1, 2, 3, 4}, {{1, "RGBA", 0, 3}}, 4},
     };
@@ -256,8 +312,8 @@ TEST(Records, DecodeIntoItemsWithTheRangesOfTheirBits) {
         buffer.insert(buffer.end(), c.bytes.begin(), c.bytes.end());
         RecordingEngine engine(buffer);
         ItemHandle parent = engine.addTagData(0, static_cast<uint32_t>(buffer.size() - 1), 0);
-        tagloom::Decoder decoder(&engine, 1000);
-        EXPECT_EQ(c.read(decoder, parent, at), at + c.next);
+        tagloom::DecodeContext context(&engine, 1000);
+        EXPECT_EQ(c.read(context, parent, at), at + c.next);
         std::vector<Item> expected = c.items;
         for (Item& item : expected) item.start += at, item.end += at;
         EXPECT_EQ(engine.tree(parent), expected);
@@ -269,8 +325,8 @@ TEST(Records, AWideRectangleTakesSixteenBitCoordinates) {
     ASSERT_EQ(data[0] >> 3, 16); // the count field alone is 0x80
     RecordingEngine engine(data);
     ItemHandle parent = engine.addTagData(0, static_cast<uint32_t>(data.size() - 1), 0);
-    tagloom::Decoder decoder(&engine, 1000);
-    EXPECT_EQ(tagloom::readRectangle(decoder, parent, 0), 9u);
+    tagloom::DecodeContext context(&engine, 1000);
+    EXPECT_EQ(tagloom::readRectangle(context, parent, 0), 9u);
     std::vector<Item> items = engine.tree(parent);
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[1].name, "Nbits (16)");
@@ -283,8 +339,8 @@ TEST(Records, ARecordCutOffByTheEndReadsZerosAndStaysInside) {
     Bytes data{0x78, 0x00}; // a 15-bit rectangle with all but 11 bits missing
     RecordingEngine engine(data);
     ItemHandle parent = engine.addTagData(0, 1, 0);
-    tagloom::Decoder decoder(&engine, 1000);
-    EXPECT_EQ(tagloom::readRectangle(decoder, parent, 0), 9u);
+    tagloom::DecodeContext context(&engine, 1000);
+    EXPECT_EQ(tagloom::readRectangle(context, parent, 0), 9u);
     std::vector<Item> items = engine.tree(parent);
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[5], (Item{2, "Ymax (0=0.00 * 20 twips)", 6, 8}));
@@ -295,10 +351,10 @@ TEST(Records, AFailedRecordItemGetsNoChildren) {
     RecordingEngine engine(data);
     ItemHandle parent = engine.addTagData(0, 2, 0);
     engine.failAfter(0);
-    tagloom::Decoder decoder(&engine, 1000);
-    EXPECT_EQ(tagloom::readMatrix(decoder, parent, 0), 3u);
+    tagloom::DecodeContext context(&engine, 1000);
+    EXPECT_EQ(tagloom::readMatrix(context, parent, 0), 3u);
     EXPECT_TRUE(engine.tree(parent).empty());
-    EXPECT_TRUE(decoder.out.stopped());
+    EXPECT_TRUE(context.out.stopped());
 }
 
 } // namespace

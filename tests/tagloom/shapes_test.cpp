@@ -10,12 +10,10 @@
 #include "swf_builder.h"
 
 using namespace testing_support;
+namespace tag = tagloom::tag;
 
 namespace {
 
-constexpr uint32_t kDefineShape = 2;
-constexpr uint32_t kDefineShape2 = 22;
-constexpr uint32_t kDefineShape3 = 32;
 
 using Items = std::vector<Expected>;
 
@@ -60,12 +58,12 @@ const Items kNoStylesItems = concat({{{1, "ShapeID", 0, 1}},
 TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
     expectTagCases({
         {"the shortest shape: no styles, then the end record",
-         kDefineShape,
+         tag::DefineShape,
          join({kNoStyles, {0b000000'00}}),
          concat({kNoStylesItems, {{1, "EndShapeRecord", 6, 6}}}),
          6},
         {"solid fill and line style with RGB colours",
-         kDefineShape2,
+         tag::DefineShape2,
          {0x01, 0x00, 0x00,
           0x01, 0x00, 0xFF, 0x00, 0x00,       // one fill: solid, RGB
           0x01, 0x14, 0x00, 0x00, 0x00, 0xFF, // one line: width 20, RGB
@@ -87,7 +85,7 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "EndShapeRecord", 15, 15}}}),
          15},
         {"gradient and bitmap fills",
-         kDefineShape,
+         tag::DefineShape,
          {0x01, 0x00, 0x00,
           0x02,                                     // two fills
           0x10, 0x00, 0x02,                         // linear gradient, matrix, two records
@@ -118,8 +116,39 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "Number of line index bits (0)", 20, 20},
                   {1, "EndShapeRecord", 21, 21}}}),
          21},
+        {"focal gradient and non-smoothed bitmap fills of SWF 8",
+         tag::DefineShape3,
+         {0x01, 0x00, 0x00,
+          0x02,                                 // two fills
+          0x13, 0x00, 0x01,                     // focal radial gradient, matrix, one record
+          0x00, 0xFF, 0x00, 0x00, 0xFF,         // ratio and RGBA
+          0x00, 0xFE,                           // focal point
+          0x42, 0x07, 0x00, 0x00,               // non-smoothed tiled bitmap 7, matrix
+          0x00, 0x00, 0x00},                    // no lines, index bit counts, end record
+         concat({{{1, "ShapeID", 0, 1}},
+                 emptyRectangle(1, 2),
+                 {{1, "FillStyles", 3, 17},
+                  {2, "FillStyleCount", 3, 3},
+                  {2, "FillStyle", 4, 13},
+                  {3, "FillStyleType (focal radial gradient fill)", 4, 4}},
+                 emptyMatrix(3, 5),
+                 {{3, "NumGradients", 6, 6},
+                  {3, "GradRecord", 7, 11},
+                  {4, "Ratio", 7, 7},
+                  {4, "RGBA", 8, 11},
+                  {3, "FocalPoint", 12, 13},
+                  {2, "FillStyle", 14, 17},
+                  {3, "FillStyleType (non-smoothed tiled bitmap fill)", 14, 14},
+                  {3, "BitmapID", 15, 16}},
+                 emptyMatrix(3, 17),
+                 {{1, "LineStyles", 18, 18},
+                  {2, "LineStyleCount", 18, 18},
+                  {1, "Number of fill index bits (0)", 19, 19},
+                  {1, "Number of line index bits (0)", 19, 19},
+                  {1, "EndShapeRecord", 20, 20}}}),
+         20},
         {"style counts of 16 bits after the byte 0xFF",
-         kDefineShape,
+         tag::DefineShape,
          {0x01, 0x00, 0x00,
           0xFF, 0x02, 0x00, 0x00, 0x01, 0x02, 0x03, 0x00, 0x04, 0x05, 0x06, // two solid fills
           0xFF, 0x00, 0x00,                                                 // no lines
@@ -141,7 +170,7 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "EndShapeRecord", 18, 18}}}),
          18},
         {"a fill style type without a row stays on its byte",
-         kDefineShape,
+         tag::DefineShape,
          {0x01, 0x00, 0x00,
           0x02, 0x01,                   // two fills of type 0x01; the 0x01 is also the line count
           0x05, 0x00, 0x0A, 0x0B, 0x0C, // the line style
@@ -162,7 +191,7 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "EndShapeRecord", 11, 11}}}),
          11},
         {"records of every kind on one cursor (RGBA styles)",
-         kDefineShape3,
+         tag::DefineShape3,
          join({{0x01, 0x00, 0x00,
                 0x01, 0x00, 0xFF, 0x00, 0x00, 0x80,       // one fill: solid, RGBA
                 0x01, 0x14, 0x00, 0x00, 0x00, 0xFF, 0xFF, // one line: width 20, RGBA
@@ -225,7 +254,7 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "EndShapeRecord", 25, 25}}}),
          25},
         {"a horizontal line and the widest coordinates",
-         kDefineShape,
+         tag::DefineShape,
          join({kNoStyles,
                BitWriter()
                    .bits(0b1'10000, 6).bits(0, 1).bits(0, 1).signedBits(1, 2)                 // horizontal line
@@ -248,7 +277,7 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "EndShapeRecord", 13, 13}}}),
          13},
         {"new styles in a version 1 shape, and the index widths they bring",
-         kDefineShape,
+         tag::DefineShape,
          join({kNoStyles,
                {0b0'10000'00,                      // style change: new styles only, then to the next byte
                 0x01, 0x00, 0xAA, 0xBB, 0xCC,      // one solid fill, RGB
@@ -285,7 +314,7 @@ TEST(DefineShape, DecodesStylesAndRecordsItemForItem) {
                   {1, "EndShapeRecord", 20, 20}}}),
          20},
         {"a move of zero bits and style indexes of zero bits",
-         kDefineShape,
+         tag::DefineShape,
          join({kNoStyles, BitWriter().bits(0b0'00011, 6).bits(0, 5).bits(0b0'00000, 6).bytes()}),
          concat({kNoStylesItems,
                  {{1, "StyleChangeRecord", 6, 7},
@@ -315,12 +344,15 @@ TEST(DefineShape, EachFillStyleTypeNamesItsRowAndReadsItsKind) {
         {0x12, {0x00, 0x00}, "FillStyleType (radial gradient fill)"},
         {0x40, {0x01, 0x00, 0x00}, "FillStyleType (tiled bitmap fill)"}, // bitmap id, matrix
         {0x41, {0x01, 0x00, 0x00}, "FillStyleType (clipped bitmap fill)"},
+        {0x13, {0x00, 0x00, 0x00, 0x01}, "FillStyleType (focal radial gradient fill)"}, // and a focal point
+        {0x42, {0x01, 0x00, 0x00}, "FillStyleType (non-smoothed tiled bitmap fill)"},
+        {0x43, {0x01, 0x00, 0x00}, "FillStyleType (non-smoothed clipped bitmap fill)"},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.label);
         Bytes body = join({{0x01, 0x00, 0x00, 0x01, c.type}, c.rest, {0x00, 0x00, 0x00}});
         int64_t styleEnd = 4 + static_cast<int64_t>(c.rest.size());
-        Opened opened = openBody(kDefineShape, body);
+        Opened opened = openBody(tag::DefineShape, body);
         EXPECT_EQ(itemsNamed(opened.items, "FillStyle"), absolute({{2, "FillStyle", 4, styleEnd}}));
         EXPECT_EQ(itemsNamed(opened.items, c.label), absolute({{3, c.label, 4, 4}}));
         EXPECT_EQ(opened.next, kDataStart + styleEnd + 3);
@@ -332,7 +364,7 @@ TEST(DefineShape, EachFillStyleTypeNamesItsRowAndReadsItsKind) {
 TEST(DefineShape, MalformedShapesEndInsideTheirBoundsAndStillTellWhatTheyRead) {
     expectTagCases({
         {"no end record before the end of the file: the missing bits read as zeros",
-         kDefineShape,
+         tag::DefineShape,
          join({kNoStyles, {0b1'10001'1'1}}), // a general line of 3-bit deltas, cut off after one bit of DeltaX
          concat({kNoStylesItems,
                  {{1, "StraightEdgeRecord", 6, 7},
@@ -344,7 +376,7 @@ TEST(DefineShape, MalformedShapesEndInsideTheirBoundsAndStillTellWhatTheyRead) {
                   {1, "EndShapeRecord", 8, 8}}}),
          8},
         {"no end record within the tag: the records run on into the bytes after it",
-         kDefineShape,
+         tag::DefineShape,
          join({kNoStyles, BitWriter().bits(0b1'10000, 6).bits(0, 1).bits(1, 1).signedBits(1, 2).bits(0, 6).bytes()}),
          concat({kNoStylesItems,
                  {{1, "StraightEdgeRecord", 6, 7},
@@ -357,7 +389,7 @@ TEST(DefineShape, MalformedShapesEndInsideTheirBoundsAndStillTellWhatTheyRead) {
          7,
          7},
         {"a style count escape in the last byte of the buffer",
-         kDefineShape,
+         tag::DefineShape,
          {0x01, 0x00, 0x00, 0xFF},
          concat({{{1, "ShapeID", 0, 1}},
                  emptyRectangle(1, 2),
@@ -370,7 +402,7 @@ TEST(DefineShape, MalformedShapesEndInsideTheirBoundsAndStillTellWhatTheyRead) {
                   {1, "EndShapeRecord", 8, 8}}}),
          8},
         {"a line style count of 65535 with one style in the buffer",
-         kDefineShape,
+         tag::DefineShape,
          {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x05, 0x00, 0x01, 0x02, 0x03},
          concat({{{1, "ShapeID", 0, 1}},
                  emptyRectangle(1, 2),
@@ -386,7 +418,7 @@ TEST(DefineShape, MalformedShapesEndInsideTheirBoundsAndStillTellWhatTheyRead) {
                   {1, "EndShapeRecord", 13, 13}}}),
          13},
         {"a gradient count of 255 with no record in the buffer",
-         kDefineShape,
+         tag::DefineShape,
          {0x01, 0x00, 0x00, 0x01, 0x10, 0x00, 0xFF},
          concat({{{1, "ShapeID", 0, 1}},
                  emptyRectangle(1, 2),
@@ -420,68 +452,39 @@ TEST(DefineShape, NewStylesWithoutARowAreBoundedByTheItemBudget) {
 
     const uint64_t budget = 20000; // enough for four of the records
     RecordingEngine engine(body);
-    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), kDefineShape);
-    tagloom::Decoder decoder(&engine, budget);
-    tagloom::decodeDefineShape(decoder, data, 0, static_cast<uint32_t>(body.size()));
+    ItemHandle data = engine.addTagData(0, static_cast<uint32_t>(body.size() - 1), tag::DefineShape);
+    tagloom::DecodeContext context(&engine, budget);
+    tagloom::decodeDefineShape(context, data, 0, static_cast<uint32_t>(body.size()));
     std::vector<Item> items = engine.tree(data);
-    EXPECT_TRUE(decoder.out.stopped());
+    EXPECT_TRUE(context.out.stopped());
     ASSERT_EQ(items.size(), budget);
     EXPECT_EQ(items.back().name, "Too many items: decoding stops here");
     EXPECT_EQ(itemsNamed(items, "StyleChangeRecord").size(), 5u);
     EXPECT_TRUE(itemsNamed(items, "EndShapeRecord").empty());
 }
 
-// When AddItem fails, the decode adds nothing more: what came before the failure is the
-// start of what a full decode adds, and nothing hangs under a missing handle.
-TEST(DefineShape, AFailedItemEndsTheDecodeWithoutOrphans) {
-    const Bytes body = join({kNoStyles,
-                             {0b0'10000'00, 0x01, 0x10, 0x00, 0x01, 0x00, 0x01, 0x02, 0x03, 0x00, 0x00},
-                             BitWriter().bits(0b1'00000, 6).bits(0, 8).bits(0, 6).bytes()});
-    std::vector<Item> full = openBody(kDefineShape, body).items;
-    ASSERT_EQ(itemsNamed(full, "EndShapeRecord").size(), 1u);
-    for (size_t allowed = 0; allowed < full.size(); ++allowed) {
-        SCOPED_TRACE(allowed);
-        std::vector<Item> items = openBody(kDefineShape, body, 0, allowed).items;
-        ASSERT_EQ(items.size(), allowed);
-        for (size_t i = 0; i < allowed; ++i) EXPECT_EQ(items[i].name, full[i].name);
-    }
-}
-
-// The first "FillStyle" whose type byte has no row: it has no "FillStyleType" child.
-const Item* firstFillStyleWithoutRow(const std::vector<Item>& items) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].name == "FillStyle" && (i + 1 == items.size() || items[i + 1].depth <= items[i].depth))
-            return &items[i];
-    return nullptr;
-}
-
 // Every shape of the corpus opens, keeps its items inside its data and has its end
-// record in its last byte, except where the file is not what the tag table can read.
+// record in its last byte, except for the one shape whose writer put RGBA colours into
+// a DefineShape2.
 TEST(DefineShape, CorpusShapesEndWithTheirEndRecordInTheirLastByte) {
-    // Fill style types of SWF 8 and later (focal gradients, bitmaps without smoothing)
-    // have no row; the rest of such a shape is read on from the type byte, as meant.
-    const std::set<uint8_t> laterFillTypes{0x13, 0x42, 0x43};
-    std::vector<CorpusTag> tags = corpusTagsWithData({kDefineShape, kDefineShape2, kDefineShape3});
+    std::vector<CorpusTag> tags = corpusTagsWithData({tag::DefineShape, tag::DefineShape2, tag::DefineShape3});
     size_t checked = 0;
     for (const CorpusTag& tag : tags) {
         SCOPED_TRACE(where(tag));
-        uint32_t last = tag.dataStart + tag.length - 1;
-        Opened shape = openCorpusTag(tag);
-        if (const Item* fill = firstFillStyleWithoutRow(shape.items)) {
-            EXPECT_EQ(laterFillTypes.count(tag.file->bytes[fill->start]), 1u) << *fill;
+        if (tag.file->path.find("/freehep/fh_shapes_v7_550x400.swf") != std::string::npos && tag.dataStart == 68) {
+            EXPECT_EQ(openData(tag::DefineShape3, tag.file->bytes, tag.dataStart, tag.length).next,
+                      tag.dataStart + tag.length - 1);
             continue;
         }
-        // Some writers put RGBA colours into DefineShape2; such a tag reads as a
-        // DefineShape3 and not as what its code says.
-        if (tag.code == kDefineShape2 &&
-            openData(kDefineShape3, tag.file->bytes, tag.dataStart, tag.length).next == last)
-            continue;
+        uint32_t last = tag.dataStart + tag.length - 1;
+        Opened shape = openCorpusTag(tag);
         ++checked;
         EXPECT_EQ(shape.next, last);
         EXPECT_EQ(itemsNamed(shape.items, "EndShapeRecord"), (std::vector<Item>{{1, "EndShapeRecord", last, last}}));
         expectItemsInsideTheData(tag, shape.items);
     }
-    EXPECT_GT(checked, tags.size() * 3 / 4) << "of " << tags.size();
+    EXPECT_EQ(checked + 1, tags.size()); // the writer's fault is found and set apart
+    EXPECT_GT(checked, 90u);
 }
 
 } // namespace

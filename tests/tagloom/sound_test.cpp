@@ -8,13 +8,10 @@
 #include "swf_builder.h"
 
 using namespace testing_support;
+namespace tag = tagloom::tag;
 
 namespace {
 
-constexpr uint32_t kDefineSound = 14;
-constexpr uint32_t kStartSound = 15;
-constexpr uint32_t kSoundStreamHead = 18;
-constexpr uint32_t kSoundStreamHead2 = 45;
 
 std::vector<Expected> defineSound(const char* format, const char* rate, const char* size, const char* type,
                                   int64_t last) {
@@ -45,27 +42,27 @@ std::vector<Expected> withLatencySeek(std::vector<Expected> items) {
 TEST(SoundTags, DecodeTheirFieldsThroughTheNameTables) {
     const Bytes samples{0x00, 0x10, 0x00, 0x00}; // sample count 4096
     std::vector<TagCase> cases = {
-        {"DefineSound flags 0x00", kDefineSound, join({{0x01, 0x00, 0x00}, samples, {0xAA, 0xBB}}),
+        {"DefineSound flags 0x00", tag::DefineSound, join({{0x01, 0x00, 0x00}, samples, {0xAA, 0xBB}}),
          defineSound("Format:Raw", "Rate:5.5khz", "SoundSize:8bit", "SoundType:Mono", 8), 7},
-        {"DefineSound flags 0x2F", kDefineSound, join({{0x01, 0x00, 0x2F}, samples, {0xAA}}),
+        {"DefineSound flags 0x2F", tag::DefineSound, join({{0x01, 0x00, 0x2F}, samples, {0xAA}}),
          defineSound("Format:MP3", "Rate:44khz", "SoundSize:16bit", "SoundType:Stereo", 7), 7},
-        {"DefineSound flags 0x3D, no sound data", kDefineSound, join({{0x01, 0x00, 0x3D}, samples}),
+        {"DefineSound flags 0x3D, no sound data", tag::DefineSound, join({{0x01, 0x00, 0x3D}, samples}),
          defineSound("Format:Raw", "Rate:44khz", "SoundSize:8bit", "SoundType:Stereo", 6), 7},
-        {"DefineSound flags 0x16", kDefineSound, join({{0x01, 0x00, 0b0001'01'1'0}, samples, {0xAA}}),
+        {"DefineSound flags 0x16", tag::DefineSound, join({{0x01, 0x00, 0b0001'01'1'0}, samples, {0xAA}}),
          defineSound("Format:ADPCM", "Rate:11khz", "SoundSize:16bit", "SoundType:Mono", 7), 7},
-        {"DefineSound flags 0x68", kDefineSound, join({{0x01, 0x00, 0b0110'10'0'0}, samples, {0xAA}}),
+        {"DefineSound flags 0x68", tag::DefineSound, join({{0x01, 0x00, 0b0110'10'0'0}, samples, {0xAA}}),
          defineSound("Format:Nellymoser", "Rate:22khz", "SoundSize:8bit", "SoundType:Mono", 7), 7},
-        {"StartSound: the sound info after the id gets no items", kStartSound, {0x07, 0x00, 0x01, 0x02},
+        {"StartSound: the sound info after the id gets no items", tag::StartSound, {0x07, 0x00, 0x01, 0x02},
          {{1, "SoundId", 0, 1}}, 2},
-        {"SoundStreamHead, stream byte 0x2E", kSoundStreamHead, {0x0A, 0x2E, 0x40, 0x02},
+        {"SoundStreamHead, stream byte 0x2E", tag::SoundStreamHead, {0x0A, 0x2E, 0x40, 0x02},
          streamHead("MP3", "44 kHz", "16 bit", "Mono"), 4},
-        {"SoundStreamHead never has a latency seek, even for MP3", kSoundStreamHead, {0x0A, 0x2E, 0x40, 0x02, 0x10, 0x00},
+        {"SoundStreamHead never has a latency seek, even for MP3", tag::SoundStreamHead, {0x0A, 0x2E, 0x40, 0x02, 0x10, 0x00},
          streamHead("MP3", "44 kHz", "16 bit", "Mono"), 4},
-        {"SoundStreamHead2 with MP3 adds the latency seek", kSoundStreamHead2, {0x0A, 0x2E, 0x40, 0x02, 0x10, 0x00},
+        {"SoundStreamHead2 with MP3 adds the latency seek", tag::SoundStreamHead2, {0x0A, 0x2E, 0x40, 0x02, 0x10, 0x00},
          withLatencySeek(streamHead("MP3", "44 kHz", "16 bit", "Mono")), 4},
-        {"SoundStreamHead2 with ADPCM is a plain stream header", kSoundStreamHead2, {0x0A, 0x1B, 0x40, 0x02, 0x10, 0x00},
+        {"SoundStreamHead2 with ADPCM is a plain stream header", tag::SoundStreamHead2, {0x0A, 0x1B, 0x40, 0x02, 0x10, 0x00},
          streamHead("ADPCM", "22 kHz", "16 bit", "Stereo"), 4},
-        {"SoundStreamHead2, playback bits 7 to 4 are never decoded", kSoundStreamHead2, {0xFA, 0x00, 0x40, 0x02},
+        {"SoundStreamHead2, playback bits 7 to 4 are never decoded", tag::SoundStreamHead2, {0xFA, 0x00, 0x40, 0x02},
          streamHead("uncompressed", "5.5 kHz", "8 bit", "Mono"), 4},
     };
     expectTagCases(cases);
@@ -87,18 +84,18 @@ TEST(SoundTags, EveryFormatCodeHasALabel) {
     for (uint8_t code = 0; code < 16; ++code) {
         SCOPED_TRACE(static_cast<int>(code));
         uint8_t flags = static_cast<uint8_t>(code << 4 | 0x0F);
-        std::vector<Item> sound = openBody(kDefineSound, {0x01, 0x00, flags, 0, 0, 0, 0, 0xAA}).items;
+        std::vector<Item> sound = openBody(tag::DefineSound, {0x01, 0x00, flags, 0, 0, 0, 0, 0xAA}).items;
         ASSERT_EQ(sound.size(), 7u);
         EXPECT_EQ(sound[1], (Item{1, defineSoundLabels[code], kDataStart + 2, kDataStart + 2}));
         EXPECT_EQ(sound[2].name, "Rate:44khz");
 
-        std::vector<Item> stream = openBody(kSoundStreamHead, {0x06, flags, 0x00, 0x00}).items;
+        std::vector<Item> stream = openBody(tag::SoundStreamHead, {0x06, flags, 0x00, 0x00}).items;
         ASSERT_EQ(stream.size(), 9u);
         EXPECT_EQ(stream[4], (Item{1, std::string("StreamSoundCompression bit7 -> bit4(") + compressionNames[code] + ")",
                                    kDataStart + 1, kDataStart + 1}));
         EXPECT_EQ(stream[7].name, "StreamSoundType bit0(Stereo)");
     }
-    std::vector<Item> longest = openBody(kSoundStreamHead, {0x0A, 0x30, 0x00, 0x00}).items;
+    std::vector<Item> longest = openBody(tag::SoundStreamHead, {0x0A, 0x30, 0x00, 0x00}).items;
     EXPECT_EQ(longest[4].name.size(), 63u);
 }
 
@@ -106,21 +103,21 @@ TEST(SoundTags, EveryFormatCodeHasALabel) {
 // file read as zero.
 TEST(SoundTags, CutOffTagsStillShowTheirFixedFields) {
     std::vector<TagCase> cases = {
-        {"DefineSound of three bytes", kDefineSound, {0x01, 0x00, 0x2F},
+        {"DefineSound of three bytes", tag::DefineSound, {0x01, 0x00, 0x2F},
          defineSound("Format:MP3", "Rate:44khz", "SoundSize:16bit", "SoundType:Stereo", 2), 7},
-        {"DefineSound of one byte", kDefineSound, {0x01},
+        {"DefineSound of one byte", tag::DefineSound, {0x01},
          defineSound("Format:Raw", "Rate:5.5khz", "SoundSize:8bit", "SoundType:Mono", 0), 7},
-        {"StartSound of one byte", kStartSound, {0x01}, {{1, "SoundId", 0, 1}}, 2},
-        {"SoundStreamHead2 of two bytes", kSoundStreamHead2, {0x0A, 0x2E},
+        {"StartSound of one byte", tag::StartSound, {0x01}, {{1, "SoundId", 0, 1}}, 2},
+        {"SoundStreamHead2 of two bytes", tag::SoundStreamHead2, {0x0A, 0x2E},
          withLatencySeek(streamHead("MP3", "44 kHz", "16 bit", "Mono")), 4},
-        {"SoundStreamHead of one byte", kSoundStreamHead, {0x0A},
+        {"SoundStreamHead of one byte", tag::SoundStreamHead, {0x0A},
          streamHead("uncompressed", "5.5 kHz", "8 bit", "Mono"), 4},
     };
     expectTagCases(cases);
 }
 
 TEST(SoundTags, EveryCorpusSoundTagOpensInsideItsData) {
-    std::vector<CorpusTag> tags = corpusTagsWithData({kDefineSound, kStartSound, kSoundStreamHead, kSoundStreamHead2});
+    std::vector<CorpusTag> tags = corpusTagsWithData({tag::DefineSound, tag::StartSound, tag::SoundStreamHead, tag::SoundStreamHead2});
     ASSERT_FALSE(tags.empty());
     for (const CorpusTag& tag : tags) {
         SCOPED_TRACE(where(tag));
@@ -128,16 +125,16 @@ TEST(SoundTags, EveryCorpusSoundTagOpensInsideItsData) {
         expectItemsInsideTheData(tag, opened.items);
         const Bytes& bytes = tag.file->bytes;
         switch (tag.code) {
-        case kDefineSound:
+        case tag::DefineSound:
             ASSERT_EQ(opened.items.size(), 7u);
             EXPECT_EQ(opened.items.back().end, tag.dataStart + tag.length - 1); // the data runs to the tag's end
             break;
-        case kStartSound:
+        case tag::StartSound:
             EXPECT_EQ(opened.items.size(), 1u);
             break;
         default: {
             bool mp3 = bytes[tag.dataStart + 1] >> 4 == 2;
-            EXPECT_EQ(opened.items.size(), tag.code == kSoundStreamHead2 && mp3 ? 10u : 9u);
+            EXPECT_EQ(opened.items.size(), tag.code == tag::SoundStreamHead2 && mp3 ? 10u : 9u);
         }
         }
         for (const Item& item : opened.items) EXPECT_EQ(item.name.find("nknown"), std::string::npos) << item;

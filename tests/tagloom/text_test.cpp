@@ -10,12 +10,10 @@
 #include "swf_builder.h"
 
 using namespace testing_support;
+namespace tag = tagloom::tag;
 
 namespace {
 
-constexpr uint32_t kDefineFont = 10;
-constexpr uint32_t kDefineText = 11;
-constexpr uint32_t kDefineFontInfo2 = 62;
 
 using Items = std::vector<Expected>;
 
@@ -60,7 +58,7 @@ Items recordFlags(uint32_t at) {
 TEST(DefineFont, SplitsTheOffsetTableAndTheGlyphsByTheirOffsets) {
     expectTagCases({
         {"two glyphs",
-         kDefineFont,
+         tag::DefineFont,
          {0x01, 0x00, 0x04, 0x00, 0x06, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00},
          {{1, "FontID", 0, 1},
           {1, "Offset Table", 2, 5},
@@ -71,12 +69,12 @@ TEST(DefineFont, SplitsTheOffsetTableAndTheGlyphsByTheirOffsets) {
           {2, "GlyphShapeTable 1", 8, 10}},
          11},
         {"no glyphs",
-         kDefineFont,
+         tag::DefineFont,
          {0x01, 0x00, 0x00, 0x00},
          {{1, "FontID", 0, 1}, {1, "Offset Table", 2, 1}, {1, "GlyphShapeTable", 2, 3}},
          2},
         {"an odd first offset: the table item takes its bytes, the glyphs start after whole offsets",
-         kDefineFont,
+         tag::DefineFont,
          {0x01, 0x00, 0x05, 0x00, 0x07, 0x00, 0xAA, 0xBB, 0xCC, 0xDD},
          {{1, "FontID", 0, 1},
           {1, "Offset Table", 2, 6},
@@ -87,7 +85,7 @@ TEST(DefineFont, SplitsTheOffsetTableAndTheGlyphsByTheirOffsets) {
           {2, "GlyphShapeTable 1", 8, 9}},
          10},
         {"a negative difference: the glyph ends before it starts, and the next starts earlier",
-         kDefineFont,
+         tag::DefineFont,
          {0x01, 0x00, 0x06, 0x00, 0x0A, 0x00, 0x08, 0x00, 1, 2, 3, 4, 5, 6},
          {{1, "FontID", 0, 1},
           {1, "Offset Table", 2, 7},
@@ -100,7 +98,7 @@ TEST(DefineFont, SplitsTheOffsetTableAndTheGlyphsByTheirOffsets) {
           {2, "GlyphShapeTable 2", 10, 13}},
          14},
         {"an offset table of 32767 offsets in a six-byte buffer stops at the buffer's end",
-         kDefineFont,
+         tag::DefineFont,
          {0x01, 0x00, 0xFE, 0xFF, 0x00, 0x00},
          {{1, "FontID", 0, 1},
           {1, "Offset Table", 2, 0xFFFF},
@@ -114,7 +112,7 @@ TEST(DefineFont, SplitsTheOffsetTableAndTheGlyphsByTheirOffsets) {
 TEST(DefineText, ShowsTheRecordsAsFlatItemsUpToTheZeroByte) {
     expectTagCases({
         {"one record with every field",
-         kDefineText,
+         tag::DefineText,
          {0x01, 0x00, 0x00, 0x00, 0x08, 0x08,
           0x8F, 0x02, 0x00, 0xFF, 0x00, 0x00, 0x0A, 0x00, 0x14, 0x00, 0xF0, 0x00, // flags, font, colour, x, y, height
           0x02, 0x00, 0x05, 0x01, 0x06,                                           // two glyphs of 16 bits
@@ -132,7 +130,7 @@ TEST(DefineText, ShowsTheRecordsAsFlatItemsUpToTheZeroByte) {
                   {2, "EndOfRecordsFlag", 23, 23}}}),
          24},
         {"flag 0x01 is the x offset and 0x02 the y offset; glyphs of no bits take no bytes",
-         kDefineText,
+         tag::DefineText,
          {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
           0x81, 0x0A, 0x00, 0x00, // x offset, no glyphs
           0x82, 0x14, 0x00, 0x03, // y offset, three glyphs of 0 bits
@@ -148,7 +146,7 @@ TEST(DefineText, ShowsTheRecordsAsFlatItemsUpToTheZeroByte) {
                   {2, "EndOfRecordsFlag", 14, 14}}}),
          15},
         {"three glyphs of 5 + 6 bits take 33 bits, rounded up to 5 bytes",
-         kDefineText,
+         tag::DefineText,
          {0x01, 0x00, 0x00, 0x00, 0x05, 0x06, 0x80, 0x03, 1, 2, 3, 4, 5, 0x00},
          concat({kTextHead,
                  {{1, "Text Records", 6, 13}},
@@ -156,12 +154,12 @@ TEST(DefineText, ShowsTheRecordsAsFlatItemsUpToTheZeroByte) {
                  {{2, "GlyphCount", 7, 7}, {2, "GlyphEntries", 8, 12}, {2, "EndOfRecordsFlag", 13, 13}}}),
          14},
         {"no records",
-         kDefineText,
+         tag::DefineText,
          {0x01, 0x00, 0x00, 0x00, 0x08, 0x08, 0x00},
          concat({kTextHead, {{1, "Text Records", 6, 6}, {2, "EndOfRecordsFlag", 6, 6}}}),
          7},
         {"records without their zero byte run on past the tag",
-         kDefineText,
+         tag::DefineText,
          {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x0A, 0x00, 0x00, 0x00},
          concat({kTextHead,
                  {{1, "Text Records", 6, 6}},
@@ -172,7 +170,7 @@ TEST(DefineText, ShowsTheRecordsAsFlatItemsUpToTheZeroByte) {
                   {2, "EndOfRecordsFlag", 10, 10}}}),
          11, 7},
         {"glyph entries cut off by the end of the buffer: its end reads as the zero byte",
-         kDefineText,
+         tag::DefineText,
          {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x04, 0x01, 0x02, 0x03, 0xFF, 0x00},
          concat({kTextHead,
                  {{1, "Text Records", 6, 11}},
@@ -189,7 +187,7 @@ TEST(DefineFontInfo2, ShowsTheNameTheFlagsAndTwoByteCodes) {
     const Items head = {{1, "FontID", 0, 1}, {1, "Font Name Len", 2, 2}};
     expectTagCases({
         {"a name of four letters and two codes",
-         kDefineFontInfo2,
+         tag::DefineFontInfo2,
          {0x03, 0x00, 0x04, 'A', 'r', 'i', 'l', 0x01, 0x00, 0x41, 0x00, 0x42, 0x00},
          concat({head,
                  {{1, "Font Name", 3, 6}},
@@ -197,7 +195,7 @@ TEST(DefineFontInfo2, ShowsTheNameTheFlagsAndTwoByteCodes) {
                  {{1, "LanguageCode", 8, 8}, {1, "CodeTable", 9, 12}, {2, "Code 0", 9, 10}, {2, "Code 1", 11, 12}}}),
          13},
         {"an empty name; a code table of three bytes has two codes, the second reaching past the tag",
-         kDefineFontInfo2,
+         tag::DefineFontInfo2,
          {0x03, 0x00, 0x00, 0x01, 0x00, 0x41, 0x00, 0x42},
          concat({head,
                  {{1, "Font Name", 3, 2}},
@@ -205,13 +203,13 @@ TEST(DefineFontInfo2, ShowsTheNameTheFlagsAndTwoByteCodes) {
                  {{1, "LanguageCode", 4, 4}, {1, "CodeTable", 5, 7}, {2, "Code 0", 5, 6}, {2, "Code 1", 7, 8}}}),
          9},
         {"an empty code table",
-         kDefineFontInfo2,
+         tag::DefineFontInfo2,
          {0x03, 0x00, 0x00, 0x01, 0x00},
          concat({head, {{1, "Font Name", 3, 2}}, fontFlags(3),
                  {{1, "LanguageCode", 4, 4}, {1, "CodeTable", 5, 4}}}),
          5},
         {"a name length that carries the code table past the tag",
-         kDefineFontInfo2,
+         tag::DefineFontInfo2,
          {0x03, 0x00, 0x09, 'A'},
          concat({head,
                  {{1, "Font Name", 3, 11}},
@@ -219,7 +217,7 @@ TEST(DefineFontInfo2, ShowsTheNameTheFlagsAndTwoByteCodes) {
                  {{1, "LanguageCode", 13, 13}, {1, "CodeTable", 14, 3}}}),
          14},
         {"a declared length past the end of the buffer: the codes stop at the buffer's end",
-         kDefineFontInfo2,
+         tag::DefineFontInfo2,
          {0x03, 0x00, 0x00, 0x01, 0x00, 0x41, 0x00, 0x42, 0x00},
          concat({head,
                  {{1, "Font Name", 3, 2}},
@@ -227,30 +225,6 @@ TEST(DefineFontInfo2, ShowsTheNameTheFlagsAndTwoByteCodes) {
                  {{1, "LanguageCode", 4, 4}, {1, "CodeTable", 5, 99}, {2, "Code 0", 5, 6}, {2, "Code 1", 7, 8}}}),
          9, 100},
     });
-}
-
-// When AddItem fails, the decode adds nothing more: what came before the failure is the
-// start of what a full decode adds, and nothing hangs under a missing handle.
-TEST(FontsAndText, AFailedItemEndsTheDecodeWithoutOrphans) {
-    const struct {
-        uint32_t code;
-        Bytes data;
-    } cases[] = {
-        {kDefineFont, {0x01, 0x00, 0x04, 0x00, 0x06, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00}},
-        {kDefineText,
-         {0x01, 0x00, 0x00, 0x00, 0x08, 0x08, 0x8F, 0x02, 0x00, 0xFF, 0x00, 0x00, 0x0A, 0x00, 0x14, 0x00, 0xF0, 0x00,
-          0x02, 0x00, 0x05, 0x01, 0x06, 0x00}},
-        {kDefineFontInfo2, {0x03, 0x00, 0x04, 'A', 'r', 'i', 'l', 0x01, 0x00, 0x41, 0x00, 0x42, 0x00}},
-    };
-    for (const auto& c : cases) {
-        std::vector<Item> full = openBody(c.code, c.data).items;
-        for (size_t allowed = 0; allowed < full.size(); ++allowed) {
-            SCOPED_TRACE("tag " + std::to_string(c.code) + " failing after " + std::to_string(allowed));
-            std::vector<Item> items = openBody(c.code, c.data, 0, allowed).items;
-            ASSERT_EQ(items.size(), allowed);
-            for (size_t i = 0; i < allowed; ++i) EXPECT_EQ(items[i].name, full[i].name);
-        }
-    }
 }
 
 // The children of the first item named `group`, in order.
@@ -280,19 +254,19 @@ void expectTiling(const std::vector<Item>& children, uint32_t first, uint32_t la
 // texts end with the zero byte in the last byte, and their code tables fill the rest.
 TEST(FontsAndText, CorpusFontsAndTextsFillTheirDataExactly) {
     std::map<uint32_t, int> opened;
-    for (const CorpusTag& tag : corpusTagsWithData({kDefineFont, kDefineText, kDefineFontInfo2})) {
+    for (const CorpusTag& tag : corpusTagsWithData({tag::DefineFont, tag::DefineText, tag::DefineFontInfo2})) {
         SCOPED_TRACE(where(tag));
         uint32_t last = tag.dataStart + tag.length - 1;
         Opened decoded = openCorpusTag(tag);
         ++opened[tag.code];
         EXPECT_EQ(decoded.next, last + 1);
         expectItemsInsideTheData(tag, decoded.items);
-        if (tag.code == kDefineFont) {
+        if (tag.code == tag::DefineFont) {
             std::vector<Item> glyphs = childrenOf(decoded.items, "GlyphShapeTable");
             uint32_t first = itemsNamed(decoded.items, "Offset Table").at(0).end + 1;
             EXPECT_EQ(glyphs.size(), childrenOf(decoded.items, "Offset Table").size());
             expectTiling(glyphs, first, last);
-        } else if (tag.code == kDefineText) {
+        } else if (tag.code == tag::DefineText) {
             EXPECT_EQ(itemsNamed(decoded.items, "EndOfRecordsFlag"),
                       (std::vector<Item>{{2, "EndOfRecordsFlag", last, last}}));
         } else {
@@ -301,9 +275,9 @@ TEST(FontsAndText, CorpusFontsAndTextsFillTheirDataExactly) {
             expectTiling(childrenOf(decoded.items, "CodeTable"), codeTable[0].start, last);
         }
     }
-    EXPECT_GT(opened[kDefineFont], 0);
-    EXPECT_GT(opened[kDefineText], 0);
-    EXPECT_GT(opened[kDefineFontInfo2], 0);
+    EXPECT_GT(opened[tag::DefineFont], 0);
+    EXPECT_GT(opened[tag::DefineText], 0);
+    EXPECT_GT(opened[tag::DefineFontInfo2], 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "decoder.h"
+#include "decode_context.h"
 
 namespace tagloom {
 namespace {
@@ -12,10 +12,11 @@ const uint8_t* bufferOf(IParseEngine* engine, uint32_t* size) {
 
 } // namespace
 
-Decoder::Decoder(IParseEngine* engine, uint64_t itemBudget) : engine(engine), out(engine, itemBudget) {
+DecodeContext::DecodeContext(IParseEngine* engine, uint64_t itemBudget) : engine(engine), out(engine, itemBudget) {
     uint32_t size = 0;
     const uint8_t* data = bufferOf(engine, &size);
     bytes = ByteReader(data, size);
+    fileVersion = bytes.u8(kVersionOffset);
 }
 
 // No well-formed tag comes near this: the densest records give a few items per byte.

@@ -11,12 +11,16 @@
 
 namespace tagloom {
 
-struct Decoder {
-    Decoder(IParseEngine* engine, uint64_t itemBudget);
+// Where the header keeps the file's version byte, after the three signature letters.
+constexpr uint32_t kVersionOffset = 3;
+
+struct DecodeContext {
+    DecodeContext(IParseEngine* engine, uint64_t itemBudget);
 
     IParseEngine* engine;
     ByteReader bytes;
     Emitter out;
+    uint8_t fileVersion; // the header's version byte: some layouts grew with the format
     int spriteDepth = 0; // DefineSprite tags being decoded around the current one
 };
 
@@ -29,6 +33,6 @@ constexpr int kMaxSpriteDepth = 32;
 
 // The decoder of one tag's data: the parent is the tag's "TagData" item, `start` its
 // first byte and `count` its byte count. Returns the offset just past what it decoded.
-using TagDataHandler = uint32_t (*)(Decoder& decoder, ItemHandle parent, uint32_t start, uint32_t count);
+using TagDataHandler = uint32_t (*)(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 
 } // namespace tagloom
