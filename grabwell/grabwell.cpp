@@ -11,6 +11,7 @@
 #include "automation.h"
 #include "identifiers.h"
 #include "module_path.h"
+#include "platform/platform.h"
 #include "registration.h"
 
 namespace grabwell {
@@ -50,7 +51,7 @@ void sendToViewer(HWND viewer, const char* url) {
 // directory ends in a backslash and "\vizmora.exe" follows it, so the path holds two
 // backslashes in a row, which the shell accepts.
 void startViewer(const char* url) {
-    std::string viewer = directoryOf(modulePath(ownModule)) + "\\" + kViewerProgram;
+    std::string viewer = platform::directoryOf(modulePath(ownModule)) + "\\" + kViewerProgram;
     ShellExecuteA(nullptr, "open", viewer.c_str(), url, nullptr, SW_SHOW);
 }
 

@@ -26,9 +26,4 @@ std::string shortPath(const std::string& path) {
     return shortened;
 }
 
-std::string directoryOf(const std::string& path) {
-    size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 } // namespace grabwell

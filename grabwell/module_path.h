@@ -14,7 +14,4 @@ std::string modulePath(HMODULE module);
 // system keeps no short names.
 std::string shortPath(const std::string& path);
 
-// The directory part of a path, with its trailing backslash.
-std::string directoryOf(const std::string& path);
-
 } // namespace grabwell

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decoder.h"
+#include "decode_context.h"
 #include "engine.h"
 #include "file_walk.h"
 
