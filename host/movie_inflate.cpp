@@ -32,21 +32,27 @@ void writeU32(uint8_t* bytes, uint32_t value) {
 }
 
 // The movie being inflated: an FWS header, then the body as the decoder writes it.
-// `room()` is what the decoder may write next; `grow()` doubles the buffer but never
-// beyond the limit plus one byte, so that the first byte too many is seen and the
-// stream stops there instead of being inflated to its end.
+// `grow()` doubles the buffer but never beyond the limit plus one byte, so that the
+// first byte too many is seen and the stream stops there instead of being inflated to
+// its end. The buffer is plain memory grown by realloc: a large block grows in place
+// without being copied or cleared, and only the finished movie is copied out once.
 class MovieBuffer {
 public:
     // The first guess: four times the compressed size, within bounds.
     MovieBuffer(uint8_t version, uint64_t limit, size_t compressedSize) : limit_(limit) {
         uint64_t first = std::clamp<uint64_t>(uint64_t(compressedSize) * 4, kSmallestFirstCapacity, kLargestFirstCapacity);
-        bytes_.resize(size_t(std::min<uint64_t>(first, cap())));
-        std::memcpy(bytes_.data(), "FWS", 3);
+        capacity_ = size_t(std::min<uint64_t>(first, cap()));
+        bytes_ = static_cast<uint8_t*>(std::malloc(capacity_));
+        if (!bytes_) throw std::bad_alloc();
+        std::memcpy(bytes_, "FWS", 3);
         bytes_[3] = version;
     }
+    ~MovieBuffer() { std::free(bytes_); }
+    MovieBuffer(const MovieBuffer&) = delete;
+    MovieBuffer& operator=(const MovieBuffer&) = delete;
 
-    uint8_t* body() { return bytes_.data() + kHeaderSize; }
-    size_t bodyCapacity() const { return bytes_.size() - kHeaderSize; }
+    uint8_t* body() { return bytes_ + kHeaderSize; }
+    size_t bodyCapacity() const { return capacity_ - kHeaderSize; }
     size_t bodySize() const { return bodySize_; }
     void setBodySize(size_t size) { bodySize_ = size; }
     bool overLimit() const { return kHeaderSize + uint64_t(bodySize_) > limit_; }
@@ -54,18 +60,18 @@ public:
     // False when the buffer may not grow further: it holds the limit plus one byte,
     // or memory ran out (then `outOfMemory()` says so).
     bool grow() {
-        uint64_t next = std::min<uint64_t>(uint64_t(bytes_.size()) * 2, cap());
-        if (next <= bytes_.size()) return false;
-        if (next > std::numeric_limits<size_t>::max() / 2) {
+        // Straight to the limit plus one once doubling reaches the limit, so that the
+        // largest buffer is never moved again just to add that one byte.
+        uint64_t next = uint64_t(capacity_) * 2;
+        if (next >= limit_) next = cap();
+        if (next <= capacity_) return false;
+        void* grown = next <= std::numeric_limits<size_t>::max() / 2 ? std::realloc(bytes_, size_t(next)) : nullptr;
+        if (!grown) {
             outOfMemory_ = true;
             return false;
         }
-        try {
-            bytes_.resize(size_t(next));
-        } catch (const std::bad_alloc&) {
-            outOfMemory_ = true;
-            return false;
-        }
+        bytes_ = static_cast<uint8_t*>(grown);
+        capacity_ = size_t(next);
         return true;
     }
     bool outOfMemory() const { return outOfMemory_; }
@@ -74,17 +80,16 @@ public:
     // no body or the limit was passed.
     std::vector<uint8_t> finish() {
         if (bodySize_ == 0 || overLimit()) return {};
-        bytes_.resize(kHeaderSize + bodySize_);
-        bytes_.shrink_to_fit();
-        writeU32(bytes_.data() + 4, uint32_t(bytes_.size()));
-        return std::move(bytes_);
+        writeU32(bytes_ + 4, uint32_t(kHeaderSize + bodySize_));
+        return std::vector<uint8_t>(bytes_, bytes_ + kHeaderSize + bodySize_);
     }
 
 private:
     uint64_t cap() const { return std::max<uint64_t>(limit_ + 1, kHeaderSize + 1); }
 
     uint64_t limit_;
-    std::vector<uint8_t> bytes_;
+    uint8_t* bytes_ = nullptr;
+    size_t capacity_ = 0;
     size_t bodySize_ = 0;
     bool outOfMemory_ = false;
 };
@@ -115,12 +120,26 @@ std::string zlibProblem(const z_stream& stream, int status) {
     return std::string("zlib stream corrupt: ") + (stream.msg ? stream.msg : "invalid data");
 }
 
-void inflateZlib(Inflation& inflation, const uint8_t* data, size_t size, MovieBuffer& movie) {
+// zlib's inflation state, released on every path.
+struct ZlibInflater {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
+    bool opened = inflateInit(&stream) == Z_OK;
+
+    ZlibInflater() = default;
+    ~ZlibInflater() {
+        if (opened) inflateEnd(&stream);
+    }
+    ZlibInflater(const ZlibInflater&) = delete;
+    ZlibInflater& operator=(const ZlibInflater&) = delete;
+};
+
+void inflateZlib(Inflation& inflation, const uint8_t* data, size_t size, MovieBuffer& movie) {
+    ZlibInflater inflater;
+    if (!inflater.opened) {
         inflation.warn(kHeaderSize, "zlib could not start");
         return;
     }
+    z_stream& stream = inflater.stream;
     // zlib counts in uInt: feed the input in pieces that fit.
     const uint8_t* input = data + kHeaderSize;
     size_t inputLeft = size - kHeaderSize;
@@ -143,14 +162,15 @@ void inflateZlib(Inflation& inflation, const uint8_t* data, size_t size, MovieBu
         if (status != Z_OK && status != Z_BUF_ERROR) break;
     }
     uint64_t consumed = kHeaderSize + uint64_t(input - (data + kHeaderSize)) - stream.avail_in;
-    if (!movie.overLimit() && !movie.outOfMemory()) {
+    if (status == Z_STREAM_END && consumed < size) {
+        inflation.warn(consumed, std::to_string(size - consumed) + " bytes after the end of the zlib stream");
+    } else if (!movie.overLimit() && !movie.outOfMemory()) {
         if (status == Z_BUF_ERROR || status == Z_OK) {
             inflation.warn(size, "zlib stream cut off after " + std::to_string(movie.bodySize()) + " bytes of movie");
         } else if (status != Z_STREAM_END) {
             inflation.warn(consumed, zlibProblem(stream, status));
         }
     }
-    inflateEnd(&stream);
 }
 
 // ---- ZWS: LZMA data after a 17-byte header ----
@@ -176,6 +196,10 @@ struct LzmaDecoder {
     LzmaDecoder& operator=(const LzmaDecoder&) = delete;
 };
 
+// On corrupt data the decoder drops all it wrote in that call, so it is called for a
+// few kilobytes at a time: a corrupt stream still yields everything up to its last step.
+constexpr SizeT kLzmaStep = 4096;
+
 // The whole movie buffer is the decoder's dictionary, so no window of the size the
 // properties ask for is ever allocated; the buffer only moves when it grows, and the
 // decoder's position in it stays the same.
@@ -195,7 +219,8 @@ void inflateLzma(Inflation& inflation, const uint8_t* data, size_t size, MovieBu
         state.dic = movie.body();
         state.dicBufSize = movie.bodyCapacity();
         SizeT used = inputLeft;
-        result = LzmaDec_DecodeToDic(&state, state.dicBufSize, input, &used, LZMA_FINISH_ANY, &status);
+        SizeT stepEnd = std::min<SizeT>(state.dicBufSize, state.dicPos + kLzmaStep);
+        result = LzmaDec_DecodeToDic(&state, stepEnd, input, &used, LZMA_FINISH_ANY, &status);
         input += used;
         inputLeft -= used;
         movie.setBodySize(state.dicPos);
@@ -204,13 +229,24 @@ void inflateLzma(Inflation& inflation, const uint8_t* data, size_t size, MovieBu
         // only the end marker or running out of input ends the stream.
         if (status == LZMA_STATUS_NEEDS_MORE_INPUT) break;
     }
+    if (status == LZMA_STATUS_FINISHED_WITH_MARK && inputLeft > 0) {
+        inflation.warn(size - inputLeft, std::to_string(inputLeft) + " bytes after the end of the LZMA stream");
+    }
     if (movie.overLimit() || movie.outOfMemory() || status == LZMA_STATUS_FINISHED_WITH_MARK) return;
 
     // A stream without end marker stops at the declared length; decoding past it reads
     // the range coder's last bytes as symbols, so whatever came out beyond is dropped.
+    // A stream whose end marker was cut off looks just the same, but then the data is
+    // shorter than the header's compressed length (which real writers count without
+    // the property bytes).
     uint32_t declared = readU32(data + 4);
     if (declared >= kHeaderSize && movie.bodySize() >= declared - kHeaderSize) {
         movie.setBodySize(declared - kHeaderSize);
+        uint32_t compressedLength = readU32(data + 8);
+        if (size - kZwsHeaderSize < compressedLength) {
+            inflation.warn(size, "LZMA stream cut off: " + std::to_string(size - kZwsHeaderSize) + " of the " +
+                                     std::to_string(compressedLength) + " bytes its header announces");
+        }
         return;
     }
     uint64_t consumed = uint64_t(input - data);

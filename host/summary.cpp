@@ -15,27 +15,19 @@ void tally(TagTallies& tallies, ItemHandle tag) {
     entry.bytes += recordBytes(tag);
 }
 
-// Every tag below a tag item, at any sprite depth: TagData, "Tags in sprite", tags.
+// Every tag inside a sprite tag, at any depth: tag, "TagData", "Tags in sprite", tags.
 void tallySpriteTags(IParseEngine* engine, ItemHandle tag, TagTallies& tallies) {
     std::vector<ItemHandle> pending{tag};
     while (!pending.empty()) {
         ItemHandle item = pending.back();
         pending.pop_back();
-        int32_t count = childCount(engine, item);
+        ItemHandle data = childNamed(engine, item, "TagData");
+        ItemHandle tags = data ? childNamed(engine, data, "Tags in sprite") : nullptr;
+        int32_t count = tags ? childCount(engine, tags) : 0;
         for (int32_t i = 0; i < count; ++i) {
-            ItemHandle below = childAt(engine, item, i);
-            if (!below || std::string(below->name) != "TagData") continue;
-            int32_t groups = childCount(engine, below);
-            for (int32_t g = 0; g < groups; ++g) {
-                ItemHandle group = childAt(engine, below, g);
-                if (!group || std::string(group->name) != "Tags in sprite") continue;
-                int32_t nested = childCount(engine, group);
-                for (int32_t n = 0; n < nested; ++n) {
-                    if (ItemHandle inner = childAt(engine, group, n)) {
-                        tally(tallies, inner);
-                        pending.push_back(inner);
-                    }
-                }
+            if (ItemHandle inner = childAt(engine, tags, i)) {
+                tally(tallies, inner);
+                pending.push_back(inner);
             }
         }
     }

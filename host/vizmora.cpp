@@ -123,8 +123,8 @@ std::string takeValue(const std::string& option, const std::string& value, Optio
         if (!parseOffset(value, &offset)) return "not an offset: " + value;
         options->offsets.push_back(offset);
     } else if (option == "--depth") {
-        uint64_t depth = 0;
-        if (!parseSize(value, &depth) || depth > 1000000) return "not a depth: " + value;
+        uint32_t depth = 0;
+        if (!parseOffset(value, &depth) || depth > 1000000) return "not a depth: " + value;
         options->print.maxDepth = static_cast<int>(depth);
     } else if (option == "--max-size") {
         if (!parseSize(value, &options->maxSize)) return "not a size up to 4294967295 bytes: " + value;

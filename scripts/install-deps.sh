@@ -32,10 +32,13 @@ if $native_only; then
 fi
 
 [ -f /usr/include/benchmark/benchmark.h ] || want libbenchmark-dev
-[ -f /usr/i686-w64-mingw32/lib/libz.a ] || want libz-mingw-w64-dev
 command -v i686-w64-mingw32-g++-posix >/dev/null || want g++-mingw-w64-i686
 command -v i686-w64-mingw32-widl >/dev/null || command -v widl >/dev/null || want mingw-w64-tools
 [ -f /usr/share/i18n/locales/de_DE ] || want locales
+# Compressed movies: zlib for both targets (static for Windows), the LZMA SDK decoder's source.
+[ -f /usr/include/zlib.h ] || want zlib1g-dev
+[ -f /usr/i686-w64-mingw32/lib/libz.a ] || want libz-mingw-w64-dev
+[ -f /usr/include/lzma/LzmaDec.c ] || want lzma-dev
 if ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   want wine wine32:i386
 fi

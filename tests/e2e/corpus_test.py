@@ -6,11 +6,16 @@ every compressed (CWS, ZWS) movie, inflated by the host, gives exactly the tree 
 uncompressed twin X.fws.swf, closed and opened, with a note that says so.
 
 usage: corpus_test.py [--wine RUNNER] HOST CORPUS_DIR"""
+import json
 import os
 import struct
 import sys
 
-from vizmora import host_from_arguments
+from vizmora import host_from_arguments, parse_lines
+
+# Files per host process: several files go through one engine, and a Windows command
+# line stays well below its 32 K characters.
+BATCH = 40
 
 
 def tag_headers(data):
@@ -80,27 +85,44 @@ def check_tags(items, data):
         assert last["end"] == tags_item["end"], (last, tags_item)
 
 
+def trees_of(host, paths, *options):
+    """{path: (items, closing objects)} from one host process per batch of files: a
+    file's items begin at its depth-0 item, its note and warning objects follow them."""
+    trees = {}
+    for first in range(0, len(paths), BATCH):
+        batch = paths[first:first + BATCH]
+        code, out, err = host.run("--json", *options, *[host.path(p) for p in batch])
+        assert code == 0, f"exit {code}: {err.strip()}"
+        files = []
+        for line in out.splitlines():
+            if json.loads(line).get("depth") == 0:
+                files.append([])
+            files[-1].append(line)
+        assert len(files) == len(batch), f"{len(files)} trees for {len(batch)} files"
+        for path, lines in zip(batch, files):
+            closing = []
+            trees[path] = (parse_lines(b"\n".join(lines), closing), closing)
+    return trees
+
+
 def main(argv):
     host, rest = host_from_arguments(argv)
     corpus = rest[0]
     paths = sorted(os.path.join(d, f) for d, _, files in os.walk(corpus) for f in files if f.endswith(".swf"))
     assert paths, "empty corpus"
-    # Twins first, so that each compressed movie is compared with trees already read.
-    paths.sort(key=lambda p: (not p.endswith(".fws.swf"), p))
-    trees = {}
+    closed = trees_of(host, paths)
+    opened_trees = trees_of(host, paths, "--expand")
     failures = 0
     walked = tiled = twinned = 0
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
         try:
-            notes = []
-            items = host.items(host.path(path), closing=notes)
-            opened = host.items("--expand", host.path(path))
-            trees[path] = (items, opened)
+            items, notes = closed[path]
+            opened = opened_trees[path][0]
             twin = path[:-4] + ".fws.swf"
-            if data[:3] in (b"CWS", b"ZWS") and twin in trees:
-                assert (items, opened) == trees[twin], "the tree differs from the twin's"
+            if data[:3] in (b"CWS", b"ZWS") and twin in closed:
+                assert (items, opened) == (closed[twin][0], opened_trees[twin][0]), "the tree differs from the twin's"
                 assert any("inflated" in n.get("note", "") for n in notes), notes
                 twinned += 1
                 continue

@@ -323,7 +323,7 @@ class HostTest(unittest.TestCase):
         items = HOST.items("--depth", "1")
         self.assertEqual([i["name"] for i in items], ["Whole File", "Header", "Tags"])
         code, out, err = HOST.run("--decimal", "--depth", "0")
-        self.assertEqual(out.decode(), "[0..91] Whole File\n")
+        self.assertEqual(out.decode().splitlines(), ["[0..91] Whole File"])
         code, out, err = HOST.run("--bytes", "--depth", "2")
         lines = out.decode().splitlines()
         self.assertIn("    [00000003..00000003] Version  : 06 = 6", lines)
@@ -348,7 +348,7 @@ class HostTest(unittest.TestCase):
         code, out, err = HOST.run("--summary", "--json", HOST.path(folder))
         self.assertEqual(code, 0, err)
         lines = [json.loads(line) for line in out.decode().splitlines()]
-        self.assertEqual([os.path.basename(l["file"]) for l in lines], ["a.swf", "c.swf", "B.SWF"])
+        self.assertEqual([re.split(r"[\\/]", l["file"])[-1] for l in lines], ["a.swf", "c.swf", "B.SWF"])
         keys = ["file", "signature", "version", "size", "declaredSize", "inflatedSize", "frameCount", "tags",
                 "spriteTags", "warnings"]
         for line in lines:

@@ -1,5 +1,6 @@
 """Runs the host program, natively or under Wine, and reads its JSON Lines output."""
 import json
+import os
 import subprocess
 
 KEYS = ["depth", "start", "end", "name", "deferred", "tagCode"]
@@ -15,8 +16,12 @@ class Host:
 
     def run(self, *args, timeout=300, input=None):
         """Returns (exit code, stdout bytes, stderr text); `input` goes to standard input."""
+        environment = None
+        if input is not None:
+            environment = dict(os.environ, QUILLON_WINE_STDIN="1")  # the Wine runner passes it on
         done = subprocess.run(self.command + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              stdin=subprocess.DEVNULL if input is None else None, input=input, timeout=timeout)
+                              stdin=subprocess.DEVNULL if input is None else None, input=input, timeout=timeout,
+                              env=environment)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
     def items(self, *args, closing=None):
