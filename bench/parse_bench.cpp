@@ -200,11 +200,14 @@ void BM_MemoryPerItem(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPerItem)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Parses the largest corpus movie again and again on one engine: the blocks held stop
-// growing after the second parse, and no fresh pages are faulted in per parse.
+// Parses one movie again and again on one engine: the largest corpus movie (argument
+// 0) or a movie of that many small corpus tags. The blocks held stop growing after the
+// second parse, and no fresh pages are faulted in per parse.
 void BM_RepeatedParses(benchmark::State& state) {
     std::vector<const CorpusFile*> files = uncompressedCorpusFiles();
-    const Bytes& bytes = (*std::max_element(files.begin(), files.end(), [](const CorpusFile* a, const CorpusFile* b) {
+    const Bytes bytes =
+        state.range(0) ? movieOfTags(static_cast<size_t>(state.range(0)))
+                       : (*std::max_element(files.begin(), files.end(), [](const CorpusFile* a, const CorpusFile* b) {
                              return a->bytes.size() < b->bytes.size();
                          }))->bytes;
     EngineHolder holder(bytes);
@@ -223,7 +226,8 @@ void BM_RepeatedParses(benchmark::State& state) {
     state.counters["page_faults_per_parse"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
     reportItems(state, items);
 }
-BENCHMARK(BM_RepeatedParses)->Iterations(10000);
+BENCHMARK(BM_RepeatedParses)->Arg(0)->Iterations(10000);
+BENCHMARK(BM_RepeatedParses)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_FindItemAt(benchmark::State& state) {
     EngineHolder holder(largeMovie());
