@@ -13,31 +13,21 @@
 #include <vector>
 
 #include "engine.h"
+#include "tree_walk.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-size_t parseAndOpen(IParseEngine* engine, const Bytes& bytes, std::vector<ItemHandle>& pending) {
+size_t parseAndOpen(IParseEngine* engine, const Bytes& bytes) {
     engine->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
     engine->Parse();
     size_t items = 0;
-    ItemHandle root = nullptr;
-    engine->GetRootItem(&root);
-    if (root) pending.push_back(root);
-    while (!pending.empty()) {
-        ItemHandle item = pending.back();
-        pending.pop_back();
+    quillon::walkPreOrder(engine, quillon::rootOf(engine), [&](ItemHandle item, int) {
         ++items;
         if (item->deferred == 1) engine->ParseDeferred(item);
-        int32_t count = 0;
-        engine->GetChildCount(item, &count);
-        for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = nullptr;
-            engine->GetChild(item, i, &child);
-            if (child) pending.push_back(child);
-        }
-    }
+        return true;
+    });
     return items;
 }
 
@@ -61,14 +51,13 @@ int main(int argc, char** argv) {
     trellan::Engine* engine = new trellan::Engine();
     engine->AddRef();
     engine->SetFileType("swf");
-    std::vector<ItemHandle> pending;
     std::vector<double> times, cpuTimes;
     size_t items = 0;
     for (int r = 0; r < repeats; ++r) {
         auto begin = std::chrono::steady_clock::now();
         std::clock_t cpuBegin = std::clock();
         items = 0;
-        for (const Bytes& bytes : files) items += parseAndOpen(engine, bytes, pending);
+        for (const Bytes& bytes : files) items += parseAndOpen(engine, bytes);
         cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }

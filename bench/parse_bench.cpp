@@ -22,6 +22,7 @@
 
 #include "corpus.h"
 #include "engine.h"
+#include "tree_walk.h"
 
 using namespace testing_support;
 
@@ -86,25 +87,12 @@ struct EngineHolder {
 // returns the number of items.
 size_t parseAndOpen(IParseEngine* engine) {
     engine->Parse();
-    static std::vector<ItemHandle> pending;
-    pending.clear();
     size_t items = 0;
-    ItemHandle root = nullptr;
-    engine->GetRootItem(&root);
-    if (root) pending.push_back(root);
-    while (!pending.empty()) {
-        ItemHandle item = pending.back();
-        pending.pop_back();
+    quillon::walkPreOrder(engine, quillon::rootOf(engine), [&](ItemHandle item, int) {
         ++items;
         if (item->deferred == 1) engine->ParseDeferred(item);
-        int32_t count = 0;
-        engine->GetChildCount(item, &count);
-        for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = nullptr;
-            engine->GetChild(item, i, &child);
-            if (child) pending.push_back(child);
-        }
-    }
+        return true;
+    });
     return items;
 }
 

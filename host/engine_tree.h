@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "parse_engine.h"
+#include "tree_walk.h"
 
 namespace vizmora {
 
-inline ItemHandle rootItem(IParseEngine* engine) {
-    ItemHandle root = nullptr;
-    engine->GetRootItem(&root);
-    return root;
-}
+using quillon::walkPreOrder;
+
+inline ItemHandle rootItem(IParseEngine* engine) { return quillon::rootOf(engine); }
 
 inline int32_t childCount(IParseEngine* engine, ItemHandle item) {
     int32_t count = 0;

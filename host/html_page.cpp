@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "tree_walk.h"
 #include "viewer_files.h"
 
 namespace vizmora {
@@ -12,31 +13,12 @@ namespace {
 const uint32_t kDeferredFlag = 1; // the item is deferred, as the engine has it
 const uint32_t kOpenedFlag = 2;   // and the page's tree holds what it opened into
 
-struct Visit {
-    ItemHandle item;
-    uint32_t depth;
-};
-
-template <typename Each>
-void forEachChild(IParseEngine* engine, ItemHandle item, Each each) {
-    int32_t count = 0;
-    engine->GetChildCount(item, &count);
-    for (int32_t i = count; i-- > 0;) {
-        ItemHandle child = nullptr;
-        engine->GetChild(item, i, &child);
-        if (child) each(child);
-    }
-}
-
 size_t subtreeSize(IParseEngine* engine, ItemHandle top) {
     size_t size = 0;
-    std::vector<ItemHandle> pending{top};
-    while (!pending.empty()) {
-        ItemHandle item = pending.back();
-        pending.pop_back();
+    quillon::walkPreOrder(engine, top, [&](ItemHandle, int) {
         ++size;
-        forEachChild(engine, item, [&](ItemHandle child) { pending.push_back(child); });
-    }
+        return true;
+    });
     return size;
 }
 
@@ -51,42 +33,38 @@ uint32_t labelId(PageTree& tree, const ItemHandle item) {
     return id;
 }
 
-void addRow(PageTree& tree, const Visit& visit, uint32_t flags) {
-    tree.starts.push_back(visit.item->start);
-    tree.ends.push_back(visit.item->end);
-    tree.labelIds.push_back(labelId(tree, visit.item));
-    tree.tagCodes.push_back(visit.item->tagCode);
-    tree.depthFlags.push_back(visit.depth << 2 | flags);
+void addRow(PageTree& tree, ItemHandle item, uint32_t depth, uint32_t flags) {
+    tree.starts.push_back(item->start);
+    tree.ends.push_back(item->end);
+    tree.labelIds.push_back(labelId(tree, item));
+    tree.tagCodes.push_back(item->tagCode);
+    tree.depthFlags.push_back(depth << 2 | flags);
 }
+
+} // namespace
 
 // The walk of `vizmora --expand`: pre-order, each deferred item opened when it is
 // reached. Once the tree holds the limit's items, deferred items stay closed.
-} // namespace
-
 PageTree openPageTree(IParseEngine* engine, size_t limit, const OpenItem& open) {
     PageTree tree;
     tree.limit = limit;
-    ItemHandle root = nullptr;
-    engine->GetRootItem(&root);
+    ItemHandle root = quillon::rootOf(engine);
     if (!root) return tree;
     size_t total = subtreeSize(engine, root);
-    std::vector<Visit> pending{{root, 0}};
-    while (!pending.empty()) {
-        Visit visit = pending.back();
-        pending.pop_back();
-        uint32_t flags = visit.item->deferred ? kDeferredFlag : 0;
-        if (visit.item->deferred == 1) {
+    quillon::walkPreOrder(engine, root, [&](ItemHandle item, int depth) {
+        uint32_t flags = item->deferred ? kDeferredFlag : 0;
+        if (item->deferred == 1) {
             if (total < limit) {
-                open(visit.item);
-                total += subtreeSize(engine, visit.item) - 1;
+                open(item);
+                total += subtreeSize(engine, item) - 1;
                 flags |= kOpenedFlag;
             } else {
                 ++tree.unopened;
             }
         }
-        addRow(tree, visit, flags);
-        forEachChild(engine, visit.item, [&](ItemHandle child) { pending.push_back({child, visit.depth + 1}); });
-    }
+        addRow(tree, item, static_cast<uint32_t>(depth), flags);
+        return true;
+    });
     return tree;
 }
 

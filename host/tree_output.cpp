@@ -12,11 +12,6 @@ namespace {
 // Parent links come from the engine; a chain longer than this is no tree.
 const size_t kLongestChain = 1 << 16;
 
-struct Visit {
-    ItemHandle item;
-    int depth;
-};
-
 bool covers(ItemHandle item, uint32_t offset) { return item->start <= offset && offset <= item->end; }
 
 void printItem(const Movie& movie, ItemHandle item, int depth, bool leaf, const PrintOptions& options,
@@ -32,25 +27,17 @@ void printItem(const Movie& movie, ItemHandle item, int depth, bool leaf, const 
 
 // The deepest item that covers the offset, opening deferred ones on the way down.
 ItemHandle openTowards(IParseEngine* engine, uint32_t offset, Opener& opener) {
-    std::vector<Visit> pending;
     ItemHandle deepest = nullptr;
     int deepestLevel = -1;
-    if (ItemHandle root = rootItem(engine)) pending.push_back({root, 0});
-    while (!pending.empty()) {
-        Visit visit = pending.back();
-        pending.pop_back();
-        if (!covers(visit.item, offset)) continue;
-        opener.open(visit.item);
-        if (visit.depth > deepestLevel) {
-            deepest = visit.item;
-            deepestLevel = visit.depth;
+    walkPreOrder(engine, rootItem(engine), [&](ItemHandle item, int depth) {
+        if (!covers(item, offset)) return false;
+        opener.open(item);
+        if (depth > deepestLevel) {
+            deepest = item;
+            deepestLevel = depth;
         }
-        int32_t count = childCount(engine, visit.item);
-        for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = childAt(engine, visit.item, i);
-            if (child && covers(child, offset)) pending.push_back({child, visit.depth + 1});
-        }
-    }
+        return true;
+    });
     return deepest;
 }
 
@@ -72,35 +59,19 @@ void Opener::open(ItemHandle item) {
 }
 
 void Opener::openAll() {
-    std::vector<ItemHandle> pending;
-    if (ItemHandle root = rootItem(engine_)) pending.push_back(root);
-    while (!pending.empty()) {
-        ItemHandle item = pending.back();
-        pending.pop_back();
+    walkPreOrder(engine_, rootItem(engine_), [&](ItemHandle item, int) {
         open(item);
-        int32_t count = childCount(engine_, item);
-        for (int32_t i = count; i-- > 0;) {
-            if (ItemHandle child = childAt(engine_, item, i)) pending.push_back(child);
-        }
-    }
+        return true;
+    });
 }
 
-// Pre-order walk with an explicit stack: a plug-in may build trees of any depth.
 void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& options, Opener& opener,
                LineWriter& out) {
-    std::vector<Visit> pending;
-    if (ItemHandle root = rootItem(engine)) pending.push_back({root, 0});
-    while (!pending.empty()) {
-        Visit visit = pending.back();
-        pending.pop_back();
-        if (options.expand) opener.open(visit.item);
-        int32_t count = childCount(engine, visit.item);
-        printItem(movie, visit.item, visit.depth, count == 0, options, out);
-        if (options.maxDepth >= 0 && visit.depth >= options.maxDepth) continue;
-        for (int32_t i = count; i-- > 0;) {
-            if (ItemHandle child = childAt(engine, visit.item, i)) pending.push_back({child, visit.depth + 1});
-        }
-    }
+    walkPreOrder(engine, rootItem(engine), [&](ItemHandle item, int depth) {
+        if (options.expand) opener.open(item);
+        printItem(movie, item, depth, childCount(engine, item) == 0, options, out);
+        return options.maxDepth < 0 || depth < options.maxDepth;
+    });
 }
 
 bool printItemsAt(IParseEngine* engine, const Movie& movie, uint32_t offset, const PrintOptions& options,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tree_walk.h"
+
 namespace testing_support {
 
 std::ostream& operator<<(std::ostream& out, const Item& item) {
@@ -34,24 +36,12 @@ const std::vector<ItemHandle>& RecordingEngine::childrenOf(ItemHandle item) cons
 
 std::vector<Item> RecordingEngine::tree(ItemHandle from) const {
     std::vector<Item> items;
-    struct Visit {
-        ItemHandle item;
-        int depth;
-    };
-    std::vector<Visit> pending;
-    if (!from) {
-        if (root_) pending.push_back({root_, 0});
-    } else {
-        const auto& children = nodeOf(from)->children;
-        for (size_t i = children.size(); i-- > 0;) pending.push_back({children[i], 1});
-    }
-    while (!pending.empty()) {
-        Visit visit = pending.back();
-        pending.pop_back();
-        items.push_back({visit.depth, visit.item->name, visit.item->start, visit.item->end});
-        const auto& children = nodeOf(visit.item)->children;
-        for (size_t i = children.size(); i-- > 0;) pending.push_back({children[i], visit.depth + 1});
-    }
+    // The walk only reads, through the engine's interface as every host does.
+    auto* engine = const_cast<RecordingEngine*>(this);
+    quillon::walkPreOrder(engine, from ? from : root_, [&](ItemHandle item, int depth) {
+        if (item != from) items.push_back({depth, item->name, item->start, item->end});
+        return true;
+    });
     return items;
 }
 
