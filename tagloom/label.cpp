@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace tagloom {
@@ -58,6 +59,15 @@ void putFixed(LabelWriter& out, double value, int precision) {
     }
 }
 
+void unknownConversion(LabelWriter& out, char conversion) {
+#ifndef NDEBUG
+    std::fprintf(stderr, "tagloom: a label format has the unknown conversion %%%c\n", conversion);
+    std::abort();
+#endif
+    out.put('%');
+    out.put(conversion);
+}
+
 } // namespace
 
 void formatLabelV(char* buffer, size_t capacity, const char* format, va_list args) {
@@ -101,7 +111,7 @@ void formatLabelV(char* buffer, size_t capacity, const char* format, va_list arg
         case 'f': putFixed(out, va_arg(args, double), precision); break;
         case '%': out.put('%'); break;
         case '\0': --p; break;
-        default: out.put('%'); out.put(*p); break;
+        default: unknownConversion(out, *p); break;
         }
     }
     out.finish();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 
 #include "bit_reader.h"
 #include "label.h"
@@ -90,6 +91,20 @@ TEST(Label, FormatsEachPlaceholderAndCutsToTheField) {
     EXPECT_STREQ(label, "-2|1A|ab|-0.10|07|%");
     tagloom::formatLabel(label, sizeof label, "%s", std::string(100, 'x').c_str());
     EXPECT_EQ(std::string(label), std::string(63, 'x'));
+}
+
+// The compiler checks literal formats; one that reaches the formatter at run time with
+// a conversion it does not know stops a checked build and is written as it stands in
+// any other.
+TEST(Label, AnUnknownConversionFailsLoudlyInCheckedBuilds) {
+    char label[16];
+    std::string format = "a%qb";
+#ifdef NDEBUG
+    tagloom::formatLabel(label, sizeof label, format.c_str(), 0);
+    EXPECT_STREQ(label, "a%qb");
+#else
+    EXPECT_DEATH(tagloom::formatLabel(label, sizeof label, format.c_str(), 0), "unknown conversion %q");
+#endif
 }
 
 struct RecordCase {
