@@ -119,7 +119,7 @@ uint32_t decodeExportAssets(DecodeContext& context, ItemHandle parent, uint32_t 
 // The optional fields follow in this order whatever the order of their flags.
 uint32_t decodePlaceObject2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
-    uint8_t flags = fields.bytes().u8(start);
+    uint8_t flags = fields.peek();
     std::array<bool, kPlaceFlags.size()> has{};
     for (size_t flag = 0; flag < kPlaceFlags.size(); ++flag) {
         has[flag] = (flags >> (7 - flag) & 1) != 0; // from bit 7 down

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "label.h"
 #include "parse_engine.h"
 
 namespace tagloom {
@@ -20,8 +21,10 @@ public:
 
     // Adds a child of `parent` with a printf-style label. Returns its handle, or null
     // when the parent is missing, the emitter has stopped or AddItem failed.
-    ItemHandle add(ItemHandle parent, uint32_t start, uint32_t end, const char* format, ...);
-    ItemHandle addV(ItemHandle parent, uint32_t start, uint32_t end, const char* format, va_list args);
+    ItemHandle add(ItemHandle parent, uint32_t start, uint32_t end, const char* format, ...)
+        TAGLOOM_LABEL_FORMAT(5, 6);
+    ItemHandle addV(ItemHandle parent, uint32_t start, uint32_t end, const char* format, va_list args)
+        TAGLOOM_LABEL_FORMAT(5, 0);
     // Adds the top-level item (no parent).
     ItemHandle addTopLevel(uint32_t start, uint32_t end, const char* label);
     // Adds a top-level tag's deferred data item that carries its tag code.

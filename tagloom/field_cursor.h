@@ -42,18 +42,18 @@ public:
     uint32_t u32(const char* label);
     // A field of `size` bytes whose value is not read; the format's arguments fill its
     // label. Returns the item.
-    ItemHandle field(uint32_t size, const char* format, ...);
+    ItemHandle field(uint32_t size, const char* format, ...) TAGLOOM_LABEL_FORMAT(3, 4);
     // An item over the byte at the cursor that does not move it: one of several items
     // that show the parts of a flags byte.
-    ItemHandle flag(const char* format, ...);
+    ItemHandle flag(const char* format, ...) TAGLOOM_LABEL_FORMAT(2, 3);
     // The bytes from the cursor to `last` (inclusive) as one field.
     ItemHandle through(uint32_t last, const char* label);
     // An item from the cursor to `last` (inclusive) whose parts are read next: a cursor
     // at the same offset whose items go below it. This cursor does not move.
-    FieldCursor span(uint32_t last, const char* format, ...);
+    FieldCursor span(uint32_t last, const char* format, ...) TAGLOOM_LABEL_FORMAT(3, 4);
     // A NUL-terminated string with its zero; its text is not shown. Past the buffer's end
     // bytes read as zeros, so a string cut off by it ends at the buffer's size.
-    ItemHandle string(const char* format, ...);
+    ItemHandle string(const char* format, ...) TAGLOOM_LABEL_FORMAT(2, 3);
     // A record read by one of the shared record readers, which hand back its end.
     template <class Reader, class... Rest>
     void record(Reader read, Rest... rest) {
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    ItemHandle add(uint32_t last, const char* format, va_list args);
+    ItemHandle add(uint32_t last, const char* format, va_list args) TAGLOOM_LABEL_FORMAT(3, 0);
 
     DecodeContext& context_;
     ItemHandle parent_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tagloom {
@@ -149,6 +150,15 @@ const char* putLiteral(LabelWriter& out, const char* p) {
     return p;
 }
 
+void unknownConversion(LabelWriter& out, char conversion) {
+#ifndef NDEBUG
+    std::fprintf(stderr, "tagloom: a label format has the unknown conversion %%%c\n", conversion);
+    std::abort();
+#endif
+    out.put('%');
+    out.put(conversion);
+}
+
 } // namespace
 
 void formatLabelV(char* buffer, size_t capacity, const char* format, va_list args) {
@@ -190,10 +200,7 @@ void formatLabelV(char* buffer, size_t capacity, const char* format, va_list arg
         case 'f': putFixed(out, va_arg(args, double), precision); break;
         case '%': out.put('%'); break;
         case '\0': --p; break;
-        default:
-            out.put('%');
-            out.put(*p);
-            break;
+        default: unknownConversion(out, *p); break;
         }
     }
     out.finish();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <string>
@@ -28,6 +29,47 @@ struct Expected {
     int64_t start;
     int64_t end;
 };
+
+using Items = std::vector<Expected>;
+
+inline Items concat(std::initializer_list<Items> parts) {
+    Items all;
+    for (const Items& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+inline Items operator+(Items first, const Items& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The items of a rectangle whose count field is 0 (the byte 0x00), at depth `depth`.
+inline Items emptyRectangle(int depth, int64_t at) {
+    return {{depth, "Rectangle", at, at},
+            {depth + 1, "Nbits (0)", at, at},
+            {depth + 1, "Xmin (0=0.00 * 20 twips)", at, at},
+            {depth + 1, "Xmax (0=0.00 * 20 twips)", at, at},
+            {depth + 1, "Ymin (0=0.00 * 20 twips)", at, at},
+            {depth + 1, "Ymax (0=0.00 * 20 twips)", at, at}};
+}
+
+// The items of a matrix without scale, rotation or translation (the byte 0x00).
+inline Items emptyMatrix(int depth, int64_t at) {
+    return {{depth, "Matrix", at, at},
+            {depth + 1, "HasScale = 0", at, at},
+            {depth + 1, "HasRotate = 0", at, at},
+            {depth + 1, "TranslateBits = 0", at, at},
+            {depth + 1, "TranslateX = 0", at, at},
+            {depth + 1, "TranslateY = 0", at, at}};
+}
+
+// The items of a colour transform without terms (the byte 0x00).
+inline Items emptyColorTransform(int depth, int64_t at, const std::string& record = "ColorTransformWithAlpha") {
+    return {{depth, record, at, at},
+            {depth + 1, "HasAddTerms(0)", at, at},
+            {depth + 1, "HasMultTerms(0)", at, at},
+            {depth + 1, "Bits in each value field(0)", at, at}};
+}
 
 struct Opened {
     std::vector<Item> items; // below the "TagData" item, absolute ranges

@@ -7,6 +7,7 @@
 
 #include "corpus.h"
 #include "decode_tag.h"
+#include "opened_tag.h"
 #include "tag_table.h"
 
 using namespace testing_support;
@@ -14,69 +15,31 @@ namespace tag = tagloom::tag;
 
 namespace {
 
-constexpr uint32_t kAt = 10; // where the tag data starts in the test buffers
-
-struct Decoded {
-    std::vector<Item> items; // offsets relative to the start of the data
-    uint32_t next;           // the decoder's result, relative too
-};
-
-// Runs the DoAction decoder on `data` at kAt, with `after` following it in the buffer
-// (nothing after it: the data ends the file).
-Decoded decodeActions(const Bytes& data, const Bytes& after = {}) {
-    Bytes buffer(kAt, 0xEE);
-    buffer.insert(buffer.end(), data.begin(), data.end());
-    buffer.insert(buffer.end(), after.begin(), after.end());
-    RecordingEngine engine(buffer);
-    uint32_t count = static_cast<uint32_t>(data.size());
-    ItemHandle parent = engine.addTagData(kAt, kAt + count - 1, tag::DoAction);
-    tagloom::DecodeContext context(&engine, tagloom::itemBudget(count));
-    Decoded decoded{{}, tagloom::decodeDoAction(context, parent, kAt, count) - kAt};
-    decoded.items = engine.tree(parent);
-    for (Item& item : decoded.items) item.start -= kAt, item.end -= kAt;
-    return decoded;
-}
-
-struct ActionCase {
-    const char* name;
-    Bytes data;
-    std::vector<Item> items;
-    uint32_t next;
-    Bytes after = {};
-};
-
-void expectDecodes(const ActionCase& c) {
-    SCOPED_TRACE(c.name);
-    Decoded decoded = decodeActions(c.data, c.after);
-    EXPECT_EQ(decoded.items, c.items);
-    EXPECT_EQ(decoded.next, c.next);
-}
-
 TEST(ActionRecords, DecodeRecordByRecord) {
-    const ActionCase cases[] = {
-        {"no data", {}, {}, 0},
-        {"a record without data", {0x07}, {{1, "Stop", 0, 0}, {2, "ActionCode", 0, 0}}, 1},
-        {"None does not end the records",
+    expectTagCases({
+        {"no data", tag::DoAction, {}, {}, 0},
+        {"a record without data", tag::DoAction, {0x07}, {{1, "Stop", 0, 0}, {2, "ActionCode", 0, 0}}, 1},
+        {"None does not end the records", tag::DoAction,
          {0x00, 0x06},
          {{1, "None", 0, 0}, {2, "ActionCode", 0, 0}, {1, "Play", 1, 1}, {2, "ActionCode", 1, 1}},
          2},
-        {"an unknown code without data",
+        {"an unknown code without data", tag::DoAction,
          {0x01, 0x06},
          {{1, "Unknow Action", 0, 0}, {2, "ActionCode", 0, 0}, {1, "Play", 1, 1}, {2, "ActionCode", 1, 1}},
          2},
-        {"an unknown code with empty data",
+        {"an unknown code with empty data", tag::DoAction,
          {0xFF, 0x00, 0x00},
          {{1, "Unknow Action", 0, 2}, {2, "ActionCode", 0, 0}, {2, "ActionLength", 1, 2}, {2, "ActionData", 3, 2}},
          3},
-        {"an unknown code's data stays whole",
+        {"an unknown code's data stays whole", tag::DoAction,
          {0xC0, 0x02, 0x00, 0x05, 0x00},
          {{1, "Unknow Action", 0, 4}, {2, "ActionCode", 0, 0}, {2, "ActionLength", 1, 2}, {2, "ActionData", 3, 4}},
          5},
-        {"a known action without a data decoder",
+        {"a known action without a data decoder", tag::DoAction,
          {0x9F, 0x01, 0x00, 0x01},
          {{1, "GotoFrame2", 0, 3}, {2, "ActionCode", 0, 0}, {2, "ActionLength", 1, 2}, {2, "ActionData", 3, 3}},
          4},
-        {"GotoFrame",
+        {"GotoFrame", tag::DoAction,
          {0x81, 0x02, 0x00, 0x05, 0x00},
          {{1, "GotoFrame", 0, 4},
           {2, "ActionCode", 0, 0},
@@ -84,7 +47,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {2, "ActionData", 3, 4},
           {3, "Frame Index 5", 3, 4}},
          5},
-        {"the frame index is unsigned",
+        {"the frame index is unsigned", tag::DoAction,
          {0x81, 0x02, 0x00, 0xFF, 0xFF},
          {{1, "GotoFrame", 0, 4},
           {2, "ActionCode", 0, 0},
@@ -92,7 +55,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {2, "ActionData", 3, 4},
           {3, "Frame Index 65535", 3, 4}},
          5},
-        {"GetURL: two strings with their zeros",
+        {"GetURL: two strings with their zeros", tag::DoAction,
          {0x83, 0x05, 0x00, 'a', 'b', 0x00, 'c', 0x00},
          {{1, "GetURL", 0, 7},
           {2, "ActionCode", 0, 0},
@@ -101,7 +64,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {3, "Target URL string", 3, 5},
           {3, "Target string", 6, 7}},
          8},
-        {"WaitForFrame",
+        {"WaitForFrame", tag::DoAction,
          {0x8A, 0x03, 0x00, 0x03, 0x00, 0xFF},
          {{1, "WaitForFrame", 0, 5},
           {2, "ActionCode", 0, 0},
@@ -110,7 +73,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {3, "Frame to wait for 3", 3, 4},
           {3, "Number of actions to skip if frame is not loaded 255", 5, 5}},
          6},
-        {"Jump backwards, then If",
+        {"Jump backwards, then If", tag::DoAction,
          {0x99, 0x02, 0x00, 0xFE, 0xFF, 0x9D, 0x02, 0x00, 0x05, 0x00},
          {{1, "Jump", 0, 4},
           {2, "ActionCode", 0, 0},
@@ -123,7 +86,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {2, "ActionData", 8, 9},
           {3, "BranchOffset(5)", 8, 9}},
          10},
-        {"Push of a string and a BOOL",
+        {"Push of a string and a BOOL", tag::DoAction,
          {0x96, 0x05, 0x00, /* string */ 0x00, 'A', 0x00, /* BOOL */ 0x05, 0x01},
          {{1, "Push", 0, 7},
           {2, "ActionCode", 0, 0},
@@ -136,7 +99,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {4, "Push Type(BOOL) bPushType = 5", 6, 6},
           {4, "Push Data", 7, 7}},
          8},
-        {"Push values of every fixed size",
+        {"Push values of every fixed size", tag::DoAction,
          {0x96, 28, 0x00,
           0x01, 1, 2, 3, 4,             // float
           0x02,                         // NULL
@@ -175,11 +138,11 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {4, "Push Type(ConstantPoolString16) bPushType = 9", 28, 28},
           {4, "Push Data", 29, 30}},
          31},
-        {"Push of nothing",
+        {"Push of nothing", tag::DoAction,
          {0x96, 0x00, 0x00},
          {{1, "Push", 0, 2}, {2, "ActionCode", 0, 0}, {2, "ActionLength", 1, 2}, {2, "ActionData", 3, 2}},
          3},
-        {"a pushed value may run past its record; the next record follows the record",
+        {"a pushed value may run past its record; the next record follows the record", tag::DoAction,
          {0x96, 0x02, 0x00, /* DWORD */ 0x07, 0x01, /* records */ 0x02, 0x03, 0x04},
          {{1, "Push", 0, 4},
           {2, "ActionCode", 0, 0},
@@ -195,7 +158,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {1, "NextFrame", 7, 7},
           {2, "ActionCode", 7, 7}},
          8},
-        {"ConstantPool counts its strings by the length, not the count field",
+        {"ConstantPool counts its strings by the length, not the count field", tag::DoAction,
          {0x88, 0x07, 0x00, /* count */ 0x05, 0x00, 'a', 0x00, 'b', 'c', 0x00},
          {{1, "ConstantPool", 0, 9},
           {2, "ActionCode", 0, 0},
@@ -205,7 +168,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {3, "Constant0", 5, 6},
           {3, "Constant1", 7, 9}},
          10},
-        {"DeclareFunc without parameters; its code bytes are records too",
+        {"DeclareFunc without parameters; its code bytes are records too", tag::DoAction,
          {0x9B, 0x06, 0x00, 'f', 0x00, /* parameters */ 0x00, 0x00, /* code size */ 0x02, 0x00, 0x06, 0x07},
          {{1, "DeclareFunc", 0, 8},
           {2, "ActionCode", 0, 0},
@@ -220,7 +183,7 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {1, "Stop", 10, 10},
           {2, "ActionCode", 10, 10}},
          11},
-        {"DeclareFunc with two parameters",
+        {"DeclareFunc with two parameters", tag::DoAction,
          {0x9B, 0x0B, 0x00, 'f', 0x00, /* parameters */ 0x02, 0x00, 'x', 0x00, 'y', 'z', 0x00,
           /* code size */ 0x01, 0x00, 0x07},
          {{1, "DeclareFunc", 0, 13},
@@ -237,8 +200,8 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {1, "Stop", 14, 14},
           {2, "ActionCode", 14, 14}},
          15},
-        {"a record running past the tag keeps its declared extent and ends the loop",
-         {0x07, 0x83, 0x10, 0x00, 'a'},
+        {"a record running past the tag keeps its declared extent and ends the loop", tag::DoAction,
+         {0x07, 0x83, 0x10, 0x00, 'a', /* after the tag */ 0x00, 'b', 'c', 0x00, 0x06, 0x06},
          {{1, "Stop", 0, 0},
           {2, "ActionCode", 0, 0},
           {1, "GetURL", 1, 19},
@@ -248,20 +211,19 @@ TEST(ActionRecords, DecodeRecordByRecord) {
           {3, "Target URL string", 4, 5},
           {3, "Target string", 6, 8}},
          20,
-         {0x00, 'b', 'c', 0x00, 0x06, 0x06}},
-    };
-    for (const ActionCase& c : cases) expectDecodes(c);
+         5},
+    });
 }
 
 // Malformed data that runs past the end of the file: bytes past the end read as zeros,
 // so a string cut off by the end ends at the file's size, and loops stop there.
 TEST(ActionRecords, DataCutOffByTheEndOfTheFile) {
-    const ActionCase cases[] = {
-        {"a record header cut after its code",
+    expectTagCases({
+        {"a record header cut after its code", tag::DoAction,
          {0x96},
          {{1, "Push", 0, 2}, {2, "ActionCode", 0, 0}, {2, "ActionLength", 1, 2}, {2, "ActionData", 3, 2}},
          3},
-        {"GetURL strings without their zeros",
+        {"GetURL strings without their zeros", tag::DoAction,
          {0x83, 0xFF, 0x00, 'a', 'b'},
          {{1, "GetURL", 0, 257},
           {2, "ActionCode", 0, 0},
@@ -270,7 +232,7 @@ TEST(ActionRecords, DataCutOffByTheEndOfTheFile) {
           {3, "Target URL string", 3, 5},
           {3, "Target string", 6, 6}},
          258},
-        {"a pushed string without its zero",
+        {"a pushed string without its zero", tag::DoAction,
          {0x96, 0x20, 0x00, 0x00, 'a', 'b'},
          {{1, "Push", 0, 34},
           {2, "ActionCode", 0, 0},
@@ -280,7 +242,7 @@ TEST(ActionRecords, DataCutOffByTheEndOfTheFile) {
           {4, "Push Type(string) bPushType = 0", 3, 3},
           {4, "Push Data", 4, 6}},
          35},
-        {"constants stop at the end of the file",
+        {"constants stop at the end of the file", tag::DoAction,
          {0x88, 0x40, 0x00, 0x02, 0x00, 'a', 0x00, 'b', 'c'},
          {{1, "ConstantPool", 0, 66},
           {2, "ActionCode", 0, 0},
@@ -290,7 +252,7 @@ TEST(ActionRecords, DataCutOffByTheEndOfTheFile) {
           {3, "Constant0", 5, 6},
           {3, "Constant1", 7, 9}},
          67},
-        {"65535 parameters stop at the end of the file",
+        {"65535 parameters stop at the end of the file", tag::DoAction,
          {0x9B, 0x20, 0x00, 'f', 0x00, 0xFF, 0xFF, 'a', 0x00, 'b'},
          {{1, "DeclareFunc", 0, 34},
           {2, "ActionCode", 0, 0},
@@ -304,8 +266,7 @@ TEST(ActionRecords, DataCutOffByTheEndOfTheFile) {
           {3, "CodeSize", 11, 12},
           {3, "FunctionCode", 13, 12}},
          35},
-    };
-    for (const ActionCase& c : cases) expectDecodes(c);
+    });
 }
 
 // Push type bytes past the push type table have no known size, so the values after
@@ -313,11 +274,12 @@ TEST(ActionRecords, DataCutOffByTheEndOfTheFile) {
 TEST(ActionRecords, PushTypesPastTheTableTakeTheRestOfThePush) {
     for (int type = 10; type <= 255; ++type) {
         SCOPED_TRACE(type);
-        Decoded decoded = decodeActions({0x96, 0x05, 0x00, /* BOOL */ 0x05, 0x01, static_cast<uint8_t>(type), 0x05, 0x01});
-        ASSERT_EQ(decoded.items.size(), 10u);
-        EXPECT_EQ(decoded.items[7], (Item{3, "Push Item 1", 5, 7}));
-        EXPECT_EQ(decoded.items[8], (Item{4, "Push Type(invalid) bPushType = " + std::to_string(type), 5, 5}));
-        EXPECT_EQ(decoded.items[9], (Item{4, "Push Data", 6, 7}));
+        Opened push = openBody(tag::DoAction, {0x96, 0x05, 0x00, /* BOOL */ 0x05, 0x01, static_cast<uint8_t>(type), 0x05, 0x01});
+        ASSERT_EQ(push.items.size(), 10u);
+        EXPECT_EQ(std::vector<Item>(push.items.begin() + 7, push.items.end()),
+                  absolute({{3, "Push Item 1", 5, 7},
+                            {4, "Push Type(invalid) bPushType = " + std::to_string(type), 5, 5},
+                            {4, "Push Data", 6, 7}}));
     }
 }
 
@@ -347,11 +309,11 @@ TEST(ActionRecords, EveryCodeIsNamedByTheActionTable) {
     for (int code = 0; code <= 255; ++code) {
         SCOPED_TRACE(code);
         // Three zero bytes: the length 0 of a code with bit 7 set, or three None records.
-        Decoded decoded = decodeActions({static_cast<uint8_t>(code), 0x00, 0x00});
-        ASSERT_FALSE(decoded.items.empty());
+        Opened record = openBody(tag::DoAction, {static_cast<uint8_t>(code), 0x00, 0x00});
+        ASSERT_FALSE(record.items.empty());
         auto row = names.find(code);
-        EXPECT_EQ(decoded.items[0].name, row == names.end() ? "Unknow Action" : row->second);
-        EXPECT_EQ(decoded.items[0].end, code & 0x80 ? 2u : 0u);
+        EXPECT_EQ(record.items[0].name, row == names.end() ? "Unknow Action" : row->second);
+        EXPECT_EQ(record.items[0].end, kDataStart + (code & 0x80 ? 2u : 0u));
     }
 }
 

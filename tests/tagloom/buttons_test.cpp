@@ -13,37 +13,22 @@ namespace tag = tagloom::tag;
 namespace {
 
 
-std::vector<Expected> concat(std::vector<std::vector<Expected>> parts) {
-    std::vector<Expected> all;
-    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // ButtonId, TrackAsMenu and ActionOffset.
 std::vector<Expected> header() { return {{1, "ButtonId", 0, 1}, {1, "TrackAsMenu", 2, 2}, {1, "ActionOffset", 3, 4}}; }
 
 // A record at `at` whose matrix and colour transform are the single byte 0x00 each;
 // `states` are the four state bits, hit test first.
-std::vector<Expected> plainRecord(int64_t at, const char* states) {
+Items plainRecord(int64_t at, const char* states) {
     auto state = [&](const char* label, int i) { return std::string(label) + "(" + states[i] + ")"; };
-    return {{1, "ButtonRecord", at, at},
+    return Items{{1, "ButtonRecord", at, at},
             {2, "ButtonReserved", at, at},
             {2, state("ButtonStateHitTest", 0), at, at},
             {2, state("ButtonStateDown", 1), at, at},
             {2, state("ButtonStateOver", 2), at, at},
             {2, state("ButtonStateUp", 3), at, at},
             {2, "CharacterID", at + 1, at + 2},
-            {2, "PlaceDepth", at + 3, at + 4},
-            {2, "Matrix", at + 5, at + 5},
-            {3, "HasScale = 0", at + 5, at + 5},
-            {3, "HasRotate = 0", at + 5, at + 5},
-            {3, "TranslateBits = 0", at + 5, at + 5},
-            {3, "TranslateX = 0", at + 5, at + 5},
-            {3, "TranslateY = 0", at + 5, at + 5},
-            {2, "ColorTransformWithAlpha", at + 6, at + 6},
-            {3, "HasAddTerms(0)", at + 6, at + 6},
-            {3, "HasMultTerms(0)", at + 6, at + 6},
-            {3, "Bits in each value field(0)", at + 6, at + 6}};
+            {2, "PlaceDepth", at + 3, at + 4}} +
+           emptyMatrix(2, at + 5) + emptyColorTransform(2, at + 6);
 }
 
 Bytes plainRecordBytes(uint8_t flags) { return {flags, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00}; }

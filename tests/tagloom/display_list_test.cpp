@@ -17,8 +17,6 @@ namespace tag = tagloom::tag;
 
 namespace {
 
-using Items = std::vector<Expected>;
-
 // The eight flag items of a PlaceObject2 flag byte, all over its first byte.
 Items placeFlags(uint8_t flags) {
     const char* names[] = {"PlaceFlagHasClipActions", "PlaceFlagHasClipDepth",      "PlaceFlagHasName",
@@ -29,15 +27,6 @@ Items placeFlags(uint8_t flags) {
         items.push_back({1, std::string(names[7 - bit]) + "(" + std::to_string(flags >> bit & 1) + ")", 0, 0});
     return items;
 }
-
-Items operator+(Items first, const Items& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-const Items kEmptyMatrixAt5{{1, "Matrix", 5, 5},        {2, "HasScale = 0", 5, 5},
-                                        {2, "HasRotate = 0", 5, 5}, {2, "TranslateBits = 0", 5, 5},
-                                        {2, "TranslateX = 0", 5, 5}, {2, "TranslateY = 0", 5, 5}};
 
 // A clip actions header after a flag byte and a depth, in a file of version 6 or later:
 // six zero bytes, four of them event flags, all 21 rows.
@@ -107,7 +96,7 @@ TEST(DisplayListTags, DecodeFieldByField) {
                            {1, "PlaceFlagMove(0)", 0, 0},
                            {1, "Depth", 1, 2},
                            {1, "CharacterId", 3, 4}} +
-             kEmptyMatrixAt5, 6},
+             emptyMatrix(1, 5), 6},
         {"PlaceObject2 moving a depth only", tag::PlaceObject2, {0x01, 0x01, 0x00}, placeFlags(0x01) + Items{{1, "Depth", 1, 2}}, 3},
         {"PlaceObject2 with an empty name",
          tag::PlaceObject2,
@@ -116,12 +105,7 @@ TEST(DisplayListTags, DecodeFieldByField) {
         {"PlaceObject2 with a colour transform before the ratio",
          tag::PlaceObject2,
          {0x18, 0x01, 0x00, /* colour transform */ 0x00, /* ratio */ 0x07, 0x00},
-         placeFlags(0x18) + Items{{1, "Depth", 1, 2},
-                                              {1, "ColorTransformWithAlpha", 3, 3},
-                                              {2, "HasAddTerms(0)", 3, 3},
-                                              {2, "HasMultTerms(0)", 3, 3},
-                                              {2, "Bits in each value field(0)", 3, 3},
-                                              {1, "Ratio", 4, 5}}, 6},
+         placeFlags(0x18) + Items{{1, "Depth", 1, 2}} + emptyColorTransform(1, 3) + Items{{1, "Ratio", 4, 5}}, 6},
         {"PlaceObject2's colour transform carries alpha: the ratio and name follow its fourth term",
          tag::PlaceObject2,
          join({{0x38, 0x01, 0x00},
@@ -143,14 +127,9 @@ TEST(DisplayListTags, DecodeFieldByField) {
          tag::PlaceObject2,
          {0x7E, 0x01, 0x00, /* character */ 0x02, 0x00, /* matrix */ 0x00, /* colour transform */ 0x00,
           /* ratio */ 0x03, 0x00, /* name */ 'n', 0x00, /* clip depth */ 0x04, 0x00},
-         placeFlags(0x7E) + Items{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}} + kEmptyMatrixAt5 +
-             Items{{1, "ColorTransformWithAlpha", 6, 6},
-                               {2, "HasAddTerms(0)", 6, 6},
-                               {2, "HasMultTerms(0)", 6, 6},
-                               {2, "Bits in each value field(0)", 6, 6},
-                               {1, "Ratio", 7, 8},
-                               {1, "Name", 9, 10},
-                               {1, "Clip depth", 11, 12}}, 13},
+         placeFlags(0x7E) + Items{{1, "Depth", 1, 2}, {1, "CharacterId", 3, 4}} + emptyMatrix(1, 5) +
+             emptyColorTransform(1, 6) + Items{{1, "Ratio", 7, 8}, {1, "Name", 9, 10}, {1, "Clip depth", 11, 12}},
+         13},
         {"clip actions header in a version 6 file",
          tag::PlaceObject2,
          {0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0},
@@ -235,9 +214,7 @@ TEST(DisplayListTags, DataCutOffByTheEndOfTheFile) {
          placeFlags(0x60) + Items{{1, "Depth", 1, 2}, {1, "Name", 3, 5}, {1, "Clip depth", 6, 7}}, 8},
         {"a PlaceObject2 flag byte alone", tag::PlaceObject2, {0x04},
          placeFlags(0x04) + Items{{1, "Depth", 1, 2}} +
-             Items{{1, "Matrix", 3, 3}, {2, "HasScale = 0", 3, 3}, {2, "HasRotate = 0", 3, 3},
-                               {2, "TranslateBits = 0", 3, 3}, {2, "TranslateX = 0", 3, 3},
-                               {2, "TranslateY = 0", 3, 3}}, 4},
+             emptyMatrix(1, 3), 4},
     });
 }
 

@@ -12,26 +12,12 @@ namespace tag = tagloom::tag;
 
 namespace {
 
-
-using Items = std::vector<Expected>;
-
 // The head whose two rectangles have a count field of 0, one byte each.
-const Items kHeadOfEmptyRectangles = {{1, "Character ID", 0, 1},
-                                      {1, "StartBounds", 2, 2},
-                                      {2, "Rectangle", 2, 2},
-                                      {3, "Nbits (0)", 2, 2},
-                                      {3, "Xmin (0=0.00 * 20 twips)", 2, 2},
-                                      {3, "Xmax (0=0.00 * 20 twips)", 2, 2},
-                                      {3, "Ymin (0=0.00 * 20 twips)", 2, 2},
-                                      {3, "Ymax (0=0.00 * 20 twips)", 2, 2},
-                                      {1, "EndBounds", 3, 3},
-                                      {2, "Rectangle", 3, 3},
-                                      {3, "Nbits (0)", 3, 3},
-                                      {3, "Xmin (0=0.00 * 20 twips)", 3, 3},
-                                      {3, "Xmax (0=0.00 * 20 twips)", 3, 3},
-                                      {3, "Ymin (0=0.00 * 20 twips)", 3, 3},
-                                      {3, "Ymax (0=0.00 * 20 twips)", 3, 3},
-                                      {1, "Offset", 4, 7}};
+const Items kHeadOfEmptyRectangles = concat({{{1, "Character ID", 0, 1}, {1, "StartBounds", 2, 2}},
+                                             emptyRectangle(2, 2),
+                                             {{1, "EndBounds", 3, 3}},
+                                             emptyRectangle(2, 3),
+                                             {{1, "Offset", 4, 7}}});
 
 TEST(DefineMorphShape, ShowsTheHeadOnlyAndReturnsThePlacePastTheOffsetField) {
     expectTagCases({

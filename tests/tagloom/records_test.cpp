@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "bit_reader.h"
 #include "label.h"
@@ -116,6 +117,20 @@ TEST(Label, FixedPointRoundsAsTheLibraryDoes) {
         for (int precision = 0; precision <= 3; ++precision) check(value, precision);
     tagloom::formatLabel(label, sizeof label, "%.2f|%.2f|%.6f", std::nan(""), -HUGE_VAL, 0.1);
     EXPECT_STREQ(label, "nan|-inf|0.100000");
+}
+
+// The compiler checks literal formats; one that reaches the formatter at run time with
+// a conversion it does not know stops a checked build and is written as it stands in
+// any other.
+TEST(Label, AnUnknownConversionFailsLoudlyInCheckedBuilds) {
+    char label[16];
+    std::string format = "a%qb";
+#ifdef NDEBUG
+    tagloom::formatLabel(label, sizeof label, format.c_str(), 0);
+    EXPECT_STREQ(label, "a%qb");
+#else
+    EXPECT_DEATH(tagloom::formatLabel(label, sizeof label, format.c_str(), 0), "unknown conversion %q");
+#endif
 }
 
 struct RecordCase {

@@ -15,34 +15,6 @@ namespace tag = tagloom::tag;
 namespace {
 
 
-using Items = std::vector<Expected>;
-
-Items concat(std::initializer_list<Items> parts) {
-    Items all;
-    for (const Items& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// The items of a rectangle whose count field is 0 (the byte 0x00).
-Items emptyRectangle(int depth, uint32_t at) {
-    return {{depth, "Rectangle", at, at},
-            {depth + 1, "Nbits (0)", at, at},
-            {depth + 1, "Xmin (0=0.00 * 20 twips)", at, at},
-            {depth + 1, "Xmax (0=0.00 * 20 twips)", at, at},
-            {depth + 1, "Ymin (0=0.00 * 20 twips)", at, at},
-            {depth + 1, "Ymax (0=0.00 * 20 twips)", at, at}};
-}
-
-// The items of a matrix without scale, rotation or translation (the byte 0x00).
-Items emptyMatrix(int depth, uint32_t at) {
-    return {{depth, "Matrix", at, at},
-            {depth + 1, "HasScale = 0", at, at},
-            {depth + 1, "HasRotate = 0", at, at},
-            {depth + 1, "TranslateBits = 0", at, at},
-            {depth + 1, "TranslateX = 0", at, at},
-            {depth + 1, "TranslateY = 0", at, at}};
-}
-
 // The head of a shape with no styles: id 1, an empty rectangle, two empty style
 // arrays and index bit counts of 0, which leave the cursor at the end of byte 5.
 const Bytes kNoStyles{0x01, 0x00, 0x00, 0x00, 0x00, 0x00};

@@ -14,9 +14,6 @@ namespace tag = tagloom::tag;
 
 namespace {
 
-
-using Items = std::vector<Expected>;
-
 // The seven items on DefineFontInfo2's flags byte.
 Items fontFlags(uint32_t at) {
     return {{1, "FontFlagsReserved", at, at}, {1, "FontFlagsSmallText", at, at}, {1, "FontFlagsShiftJIS", at, at},
@@ -24,29 +21,12 @@ Items fontFlags(uint32_t at) {
             {1, "FontFlagsWideCodes", at, at}};
 }
 
-Items concat(std::initializer_list<Items> parts) {
-    Items all;
-    for (const Items& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // The items that open DefineText data with an empty rectangle and matrix (bytes 2 and
 // 3) and the two bit counts at 4 and 5.
-const Items kTextHead = {{1, "CharacterID", 0, 1},
-                         {1, "Rectangle", 2, 2},
-                         {2, "Nbits (0)", 2, 2},
-                         {2, "Xmin (0=0.00 * 20 twips)", 2, 2},
-                         {2, "Xmax (0=0.00 * 20 twips)", 2, 2},
-                         {2, "Ymin (0=0.00 * 20 twips)", 2, 2},
-                         {2, "Ymax (0=0.00 * 20 twips)", 2, 2},
-                         {1, "Matrix", 3, 3},
-                         {2, "HasScale = 0", 3, 3},
-                         {2, "HasRotate = 0", 3, 3},
-                         {2, "TranslateBits = 0", 3, 3},
-                         {2, "TranslateX = 0", 3, 3},
-                         {2, "TranslateY = 0", 3, 3},
-                         {1, "GlyphBits", 4, 4},
-                         {1, "AdvanceBits", 5, 5}};
+const Items kTextHead = concat({{{1, "CharacterID", 0, 1}},
+                                 emptyRectangle(1, 2),
+                                 emptyMatrix(1, 3),
+                                 {{1, "GlyphBits", 4, 4}, {1, "AdvanceBits", 5, 5}}});
 
 // The six items on a text record's flags byte.
 Items recordFlags(uint32_t at) {
