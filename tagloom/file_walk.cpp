@@ -12,6 +12,18 @@ namespace {
 // Set by the header reader; the tag walk shows a compressed file's body as one item.
 bool compressedFlag = false;
 
+// What the openings of one file's tags may add together. Many decoders read on past
+// their tag, so each opening's own budget alone would let a file of many small tags
+// grow by a full budget per tag; all of them share the budget of one opening of the
+// whole buffer. A new buffer, or a new walk of it, starts afresh.
+struct FileAllowance {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    uint64_t left = 0;
+} allowance;
+
+void startAllowance(const uint8_t* data, uint32_t size) { allowance = {data, size, itemBudget(size)}; }
+
 struct TagHeader {
     uint32_t code;
     uint32_t length;
@@ -117,6 +129,10 @@ uint32_t headerSize(const ByteReader& bytes) {
 uint32_t parseFile(IParseEngine* engine) {
     DecodeContext context(engine, UINT64_MAX); // the walk adds at most a few items per byte
     uint32_t size = context.bytes.size();
+    const uint8_t* data = nullptr;
+    uint32_t bufferSize = 0;
+    engine->GetData(&data, &bufferSize);
+    startAllowance(data, bufferSize);
     ItemHandle wholeFile = context.out.addTopLevel(0, size - 1, "Whole File");
     uint32_t headerEnd = readHeader(context, wholeFile);
     if (headerEnd < size) return walkTags(context, wholeFile, headerEnd);
@@ -132,8 +148,11 @@ uint32_t decodeTagData(IParseEngine* engine, ItemHandle item) {
     engine->GetData(&data, &size);
     // The budget grows with the bytes that are really there, not with a declared count.
     uint32_t present = ByteReader(data, size).inside(item->start) ? size - item->start : 0;
-    DecodeContext context(engine, itemBudget(std::min(count, present)));
-    return row->handler(context, item, item->start, count);
+    if (data != allowance.data || size != allowance.size) startAllowance(data, size);
+    DecodeContext context(engine, std::min(itemBudget(std::min(count, present)), allowance.left));
+    uint32_t next = row->handler(context, item, item->start, count);
+    allowance.left -= std::min(allowance.left, context.out.added());
+    return next;
 }
 
 uint32_t decodeDefineSprite(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {

@@ -21,7 +21,7 @@ using namespace testing_support;
 
 namespace {
 
-constexpr uint16_t kDefineShape2 = 22, kDefineText = 11, kDoAction = 12, kDefineButton2 = 34, kDefineSprite = 39,
+constexpr uint16_t kDefineFont = 10, kDefineShape2 = 22, kDefineText = 11, kDoAction = 12, kDefineButton2 = 34, kDefineSprite = 39,
                    kFrameLabel = 43, kExportAssets = 56, kDefineBitsJPEG3 = 35, kShowFrame = 1, kEnd = 0;
 
 // The slowest case so far, reported at the end of the program: a figure to read, not a
@@ -165,6 +165,9 @@ std::vector<HostileCase> constructedCases() {
          movieThen(join({longTagDeclaring(kDefineShape2, 40000, join({{1, 0}, rectangle(1, 0, 0, 0, 0), {0, 0, 0x11}})),
                          repeated({0xFF}, 40000)})),
          "EndShapeRecord"},
+        // Decoders that read on past their tag, in a file of many such tags.
+        {"many font tags whose offset tables run to the end of the file",
+         movieThen(repeated(shortTag(kDefineFont, {1, 0, 0xFE, 0xFF}), 2000)), "Too many items: decoding stops here"},
         // Lists without their end byte.
         {"text records without their end byte",
          movieThen(join({longTagDeclaring(kDefineText, 5000, join({{1, 0}, rectangle(1, 0, 0, 0, 0), {0}, {8, 8}})),

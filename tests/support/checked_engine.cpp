@@ -93,6 +93,7 @@ void CheckedEngine::fail(const std::string& what) {
 }
 
 void CheckedEngine::parseFile() {
+    opened_ = 0;
     size_t before = handles_.size();
     tagloom::parseFile(this);
     uint64_t added = handles_.size() - before;
@@ -103,6 +104,7 @@ void CheckedEngine::parseFile() {
 
 void CheckedEngine::openDeferred(ItemHandle item) {
     size_t before = handles_.size();
+    uint32_t size = static_cast<uint32_t>(bytes_.size());
     tagloom::decodeTagData(this, item);
     uint64_t count = uint64_t{item->end} - item->start + 1;
     uint64_t present = item->start < bytes_.size() ? bytes_.size() - item->start : 0;
@@ -111,6 +113,10 @@ void CheckedEngine::openDeferred(ItemHandle item) {
     if (added > budget)
         fail("opening " + describe(item) + " added " + std::to_string(added) + " items, over its budget of " +
              std::to_string(budget));
+    // All openings of one file together stay within the budget of the whole buffer.
+    opened_ += added;
+    if (opened_ > tagloom::itemBudget(size))
+        fail("the openings added " + std::to_string(opened_) + " items for " + std::to_string(size) + " bytes");
 }
 
 void CheckedEngine::openEverything() {

@@ -27,7 +27,7 @@ public:
     // The file walk, as ParseFile does it; its items stay within a few per byte.
     void parseFile();
     // Every deferred item opened as a host that expands everything would, each
-    // opening within its item budget.
+    // opening within its item budget and all of them within the whole buffer's.
     void openEverything();
     // One tag's data [start, start + count) as a deferred item of its own, the root of
     // the tree, opened at once as ParseTagDatas would open it.
@@ -73,6 +73,7 @@ private:
     trellan::Engine* engine_;
     std::unordered_set<ItemHandle> handles_; // every handle AddItem gave out
     std::vector<std::string> problems_;
+    uint64_t opened_ = 0; // items added by the openings since the walk
 };
 
 // The items the file walk may add for a file of this size.
