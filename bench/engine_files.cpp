@@ -22,13 +22,7 @@ using Bytes = std::vector<uint8_t>;
 size_t parseAndOpen(IParseEngine* engine, const Bytes& bytes) {
     engine->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
     engine->Parse();
-    size_t items = 0;
-    quillon::walkPreOrder(engine, quillon::rootOf(engine), [&](ItemHandle item, int) {
-        ++items;
-        if (item->deferred == 1) engine->ParseDeferred(item);
-        return true;
-    });
-    return items;
+    return quillon::openEverything(engine);
 }
 
 } // namespace

@@ -87,13 +87,7 @@ struct EngineHolder {
 // returns the number of items.
 size_t parseAndOpen(IParseEngine* engine) {
     engine->Parse();
-    size_t items = 0;
-    quillon::walkPreOrder(engine, quillon::rootOf(engine), [&](ItemHandle item, int) {
-        ++items;
-        if (item->deferred == 1) engine->ParseDeferred(item);
-        return true;
-    });
-    return items;
+    return quillon::openEverything(engine);
 }
 
 void reportItems(benchmark::State& state, size_t itemsPerIteration) {

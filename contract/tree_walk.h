@@ -2,6 +2,7 @@
 // interface only. The stack is explicit, since a plug-in may build trees of any depth.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,18 @@ inline ItemHandle rootOf(IParseEngine* engine) {
     ItemHandle root = nullptr;
     engine->GetRootItem(&root);
     return root;
+}
+
+// Walks the whole tree and opens every deferred item on reaching it, as a host that
+// shows everything does. Returns the number of items walked.
+inline size_t openEverything(IParseEngine* engine) {
+    size_t items = 0;
+    walkPreOrder(engine, rootOf(engine), [&](ItemHandle item, int) {
+        ++items;
+        if (item->deferred == 1) engine->ParseDeferred(item);
+        return true;
+    });
+    return items;
 }
 
 } // namespace quillon

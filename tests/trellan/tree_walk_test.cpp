@@ -110,4 +110,30 @@ TEST(TreeWalk, AChainDeeperThanAnyCallStackIsWalked) {
     EXPECT_EQ(left, static_cast<size_t>(depth) + 1);
 }
 
+// Opening a deferred item adds one child below it, as a plug-in's decoder would.
+class OpeningEngine : public RecordingEngine {
+public:
+    HRESULT PARSE_CALL ParseDeferred(ItemHandle item) override {
+        ++opened;
+        add(*this, item, "field");
+        return S_OK;
+    }
+    int opened = 0;
+};
+
+TEST(TreeWalk, OpeningEverythingOpensEachDeferredItemOnceAndCountsWhatItAdded) {
+    OpeningEngine tree;
+    ItemHandle top = add(tree, nullptr, "root");
+    for (int i = 0; i < 3; ++i) {
+        ParseItemDesc desc{};
+        std::snprintf(desc.name, sizeof desc.name, "TagData");
+        desc.parent = top;
+        desc.deferred = 1;
+        desc.tagCode = 2;
+        tree.AddItem(&desc, nullptr);
+    }
+    EXPECT_EQ(quillon::openEverything(&tree), 7u); // the root, three data items, a field below each
+    EXPECT_EQ(tree.opened, 3);
+}
+
 } // namespace
