@@ -9,9 +9,8 @@
 
 namespace vizmora {
 
+using quillon::rootOf;
 using quillon::walkPreOrder;
-
-inline ItemHandle rootItem(IParseEngine* engine) { return quillon::rootOf(engine); }
 
 inline int32_t childCount(IParseEngine* engine, ItemHandle item) {
     int32_t count = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine_tree.h"
+#include "little_endian.h"
 
 namespace vizmora {
 namespace {
@@ -25,12 +26,6 @@ const uint32_t kStopsEarly[] = {
 
 bool stopsEarlyByDesign(uint32_t code) {
     return std::find(std::begin(kStopsEarly), std::end(kStopsEarly), code) != std::end(kStopsEarly);
-}
-
-uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) {
-    uint32_t value = 0;
-    for (size_t i = 4; i-- > 0;) value = value << 8 | (offset + i < bytes.size() ? bytes[offset + i] : 0);
-    return value;
 }
 
 std::string bytesText(uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
@@ -97,13 +92,11 @@ void checkDecoded(IParseEngine* engine, Movie& movie, ItemHandle data) {
 } // namespace
 
 uint32_t tagCodeAt(const std::vector<uint8_t>& movie, uint32_t offset) {
-    if (offset >= movie.size()) return 0;
-    uint32_t word = movie[offset] | (offset + 1 < movie.size() ? movie[offset + 1] << 8 : 0);
-    return word >> 6;
+    return u16At(movie, offset) >> 6;
 }
 
 ItemHandle topLevelTags(IParseEngine* engine) {
-    ItemHandle root = rootItem(engine);
+    ItemHandle root = rootOf(engine);
     return root ? childNamed(engine, root, "Tags") : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include "engine_tree.h"
+#include "little_endian.h"
 #include "movie_checks.h"
 #include "tag_names.h"
 
@@ -31,14 +32,6 @@ void tallySpriteTags(IParseEngine* engine, ItemHandle tag, TagTallies& tallies) 
             }
         }
     }
-}
-
-uint32_t u16At(const std::vector<uint8_t>& bytes, size_t offset) {
-    return offset + 1 < bytes.size() ? static_cast<uint32_t>(bytes[offset] | bytes[offset + 1] << 8) : 0;
-}
-
-uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) {
-    return offset + 3 < bytes.size() ? u16At(bytes, offset) | u16At(bytes, offset + 2) << 16 : 0;
 }
 
 // The frame count closes the header, after the variable-size frame rectangle.
@@ -103,7 +96,7 @@ MovieSummary summarize(IParseEngine* engine, const Movie& movie) {
     summary.signature = signatureText(movie.file);
     summary.version = movie.file.size() > 3 ? movie.file[3] : 0;
     summary.size = movie.file.size();
-    summary.declaredSize = u32At(movie.file, 4);
+    summary.declaredSize = movie.file.size() >= 8 ? u32At(movie.file, 4) : 0; // only a whole field
     summary.hasInflatedSize = movie.isInflated();
     summary.inflatedSize = movie.inflated.size();
     summary.hasFrameCount = readFrameCount(movie.parsed(), &summary.frameCount);

@@ -29,7 +29,7 @@ void printItem(const Movie& movie, ItemHandle item, int depth, bool leaf, const 
 ItemHandle openTowards(IParseEngine* engine, uint32_t offset, Opener& opener) {
     ItemHandle deepest = nullptr;
     int deepestLevel = -1;
-    walkPreOrder(engine, rootItem(engine), [&](ItemHandle item, int depth) {
+    walkPreOrder(engine, rootOf(engine), [&](ItemHandle item, int depth) {
         if (!covers(item, offset)) return false;
         opener.open(item);
         if (depth > deepestLevel) {
@@ -59,7 +59,7 @@ void Opener::open(ItemHandle item) {
 }
 
 void Opener::openAll() {
-    walkPreOrder(engine_, rootItem(engine_), [&](ItemHandle item, int) {
+    walkPreOrder(engine_, rootOf(engine_), [&](ItemHandle item, int) {
         open(item);
         return true;
     });
@@ -67,9 +67,10 @@ void Opener::openAll() {
 
 void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& options, Opener& opener,
                LineWriter& out) {
-    walkPreOrder(engine, rootItem(engine), [&](ItemHandle item, int depth) {
+    walkPreOrder(engine, rootOf(engine), [&](ItemHandle item, int depth) {
         if (options.expand) opener.open(item);
-        printItem(movie, item, depth, childCount(engine, item) == 0, options, out);
+        // Only --bytes tells leaves apart; the walk counts the children itself.
+        printItem(movie, item, depth, options.bytes && childCount(engine, item) == 0, options, out);
         return options.maxDepth < 0 || depth < options.maxDepth;
     });
 }

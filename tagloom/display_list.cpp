@@ -108,8 +108,7 @@ uint32_t decodeExportAssets(DecodeContext& context, ItemHandle parent, uint32_t 
     FieldCursor fields(context, parent, start);
     fields.field(2, "Number of assets to export");
     uint32_t end = advance(start, count);
-    for (int index = 0; fields.offset() < end && fields.bytes().inside(fields.offset()) && !context.out.stopped();
-         ++index) {
+    for (int index = 0; fields.moreBefore(end); ++index) {
         fields.field(2, "Character ID to export (%d)", index);
         fields.string("Identifier for exported character");
     }

@@ -71,9 +71,7 @@ ItemHandle FieldCursor::string(const char* format, ...) {
     return item;
 }
 
-bool FieldCursor::moreBefore(uint32_t end) const {
-    return offset_ < end && bytes().inside(offset_) && !context_.out.stopped();
-}
+bool FieldCursor::more() const { return bytes().inside(offset_) && !context_.out.stopped(); }
 
 uint32_t BitFieldCursor::readUnsigned(ItemHandle parent, int count, const char* label) {
     uint32_t start = bits_.index();

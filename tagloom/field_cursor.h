@@ -31,7 +31,10 @@ public:
     void skip(uint64_t count) { offset_ = advance(offset_, count); }
     // True while the cursor is before `end`, inside the buffer, and the decode goes on:
     // the test of every loop over a run of fields.
-    bool moreBefore(uint32_t end) const;
+    bool moreBefore(uint32_t end) const { return offset_ < end && more(); }
+    // True while the cursor is inside the buffer and the decode goes on: the test of
+    // every loop whose trip count the data declares.
+    bool more() const;
     // The byte at the cursor, read without an item: a flags byte whose parts are shown.
     uint8_t peek() const { return bytes().u8(offset_); }
 

@@ -76,7 +76,7 @@ uint32_t decodeDefineFont(DecodeContext& context, ItemHandle parent, uint32_t st
     uint32_t tableBytes = fields.bytes().u16(offsets);
     uint32_t glyphs = tableBytes / 2; // the first offset is also the size of the offset table
     FieldCursor table = fields.span(lastOf(offsets, tableBytes), "Offset Table");
-    for (uint32_t k = 0; k < glyphs && table.bytes().inside(table.offset()) && !context.out.stopped(); ++k)
+    for (uint32_t k = 0; k < glyphs && table.more(); ++k)
         table.field(2, "Offset Item %d", k);
     fields.moveTo(advance(offsets, 2 * uint64_t{glyphs}));
     ItemHandle shapes = fields.through(last, "GlyphShapeTable");
@@ -115,7 +115,7 @@ uint32_t decodeDefineFontInfo2(DecodeContext& context, ItemHandle parent, uint32
     // Every code is two bytes, the wide-codes flag notwithstanding; an odd last byte
     // still starts a code.
     uint32_t codeCount = (last - table) / 2 + 1;
-    for (uint32_t k = 0; k < codeCount && codes.bytes().inside(codes.offset()) && !context.out.stopped(); ++k)
+    for (uint32_t k = 0; k < codeCount && codes.more(); ++k)
         codes.field(2, "Code %d", k);
     return codes.offset();
 }
