@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "line_writer.h"
 #include "tree_walk.h"
 #include "viewer_files.h"
 
@@ -87,25 +88,6 @@ void appendLittleEndian(std::vector<uint8_t>& bytes, const std::vector<uint32_t>
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// A JSON string that is also safe inside a <script> element: no '<', '>' or '&', and
-// bytes outside printable ASCII as \u00XX, the way the JSON item lines write labels.
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '&') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string htmlText(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
@@ -120,18 +102,37 @@ std::string htmlText(const std::string& text) {
 }
 
 std::string infoJson(const PageInput& input, const PageTree& tree) {
-    std::string json = "{\"file\":" + jsonString(baseName(input.fileName)) + ",\"size\":" + std::to_string(input.size) +
-                       ",\"items\":" + std::to_string(tree.items()) +
-                       ",\"labels\":" + std::to_string(tree.labelIndex.size()) +
-                       ",\"limit\":" + std::to_string(tree.limit) +
-                       ",\"unopened\":" + std::to_string(tree.unopened) + ",\"notes\":[";
-    for (size_t i = 0; i < input.notes.size(); ++i) json += (i ? "," : "") + jsonString(input.notes[i]);
-    json += "],\"warnings\":[";
-    for (size_t i = 0; i < input.warnings.size(); ++i)
-        json += std::string(i ? "," : "") + "{\"offset\":" + std::to_string(input.warnings[i].offset) +
-                ",\"text\":" + jsonString(input.warnings[i].text) +
-                (input.warnings[i].inFile ? ",\"inFile\":true}" : "}");
-    return json + "]}";
+    std::string json;
+    LineWriter out(&json);
+    out.put("{\"file\":");
+    out.scriptJsonString(baseName(input.fileName));
+    out.put(",\"size\":");
+    out.decimal(input.size);
+    out.put(",\"items\":");
+    out.decimal(tree.items());
+    out.put(",\"labels\":");
+    out.decimal(tree.labelIndex.size());
+    out.put(",\"limit\":");
+    out.decimal(tree.limit);
+    out.put(",\"unopened\":");
+    out.decimal(tree.unopened);
+    out.put(",\"notes\":[");
+    for (size_t i = 0; i < input.notes.size(); ++i) {
+        if (i) out.put(',');
+        out.scriptJsonString(input.notes[i]);
+    }
+    out.put("],\"warnings\":[");
+    for (size_t i = 0; i < input.warnings.size(); ++i) {
+        if (i) out.put(',');
+        out.put("{\"offset\":");
+        out.decimal(input.warnings[i].offset);
+        out.put(",\"text\":");
+        out.scriptJsonString(input.warnings[i].text);
+        out.put(input.warnings[i].inFile ? ",\"inFile\":true}" : "}");
+    }
+    out.put("]}");
+    out.flush();
+    return json;
 }
 
 struct PageParts {

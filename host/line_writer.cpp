@@ -19,8 +19,12 @@ struct DigitPairs {
 };
 const DigitPairs kDigitPairs;
 
-// Bytes that a JSON string cannot hold as they are.
-bool needsEscape(unsigned char c) { return c < 0x20 || c >= 0x7F || c == '"' || c == '\\'; }
+// Bytes that a JSON string cannot hold as they are, and inside a script element also
+// those that could close it or start markup.
+template <bool kForScript>
+bool needsEscape(unsigned char c) {
+    return c < 0x20 || c >= 0x7F || c == '"' || c == '\\' || (kForScript && (c == '<' || c == '>' || c == '&'));
+}
 
 } // namespace
 
@@ -95,12 +99,17 @@ void LineWriter::decimal(uint64_t value) {
     put(p, static_cast<size_t>(end - p));
 }
 
-void LineWriter::jsonString(const char* text, size_t length) {
+void LineWriter::jsonString(const char* text, size_t length) { escapedJsonString<false>(text, length); }
+
+void LineWriter::scriptJsonString(const std::string& text) { escapedJsonString<true>(text.data(), text.size()); }
+
+template <bool kForScript>
+void LineWriter::escapedJsonString(const char* text, size_t length) {
     reserve(length * 6 + 2); // every byte escaped at worst
     *cursor_++ = '"';
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape(c)) {
+        if (!needsEscape<kForScript>(c)) {
             *cursor_++ = static_cast<char>(c);
         } else if (c == '"' || c == '\\') {
             *cursor_++ = '\\';

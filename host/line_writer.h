@@ -46,12 +46,17 @@ public:
     void jsonString(const char* text, size_t length);
     void jsonString(const char* text) { jsonString(text, std::strlen(text)); }
     void jsonString(const std::string& text) { jsonString(text.data(), text.size()); }
+    // The same literal made safe inside an HTML <script> element: '<', '>' and '&'
+    // are escaped too.
+    void scriptJsonString(const std::string& text);
 
     // Hands everything written so far to the sink.
     void flush();
 
 private:
     void makeRoom(size_t count);
+    template <bool kForScript>
+    void escapedJsonString(const char* text, size_t length);
 
     std::FILE* stream_ = nullptr;
     std::string* text_ = nullptr;
