@@ -13,6 +13,20 @@ native_only=false
 packages=()
 want() { packages+=("$@"); }
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+# Installs what want() collected; the Wine packages need the 32-bit architecture.
+install_wanted() {
+  [ ${#packages[@]} -gt 0 ] || return 0
+  echo "Installing: ${packages[*]}"
+  if [[ " ${packages[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+}
+
 command -v cmake >/dev/null || want cmake
 command -v g++ >/dev/null || want g++
 command -v python3 >/dev/null || want python3
@@ -21,13 +35,7 @@ command -v python3 >/dev/null || want python3
 [ -f /usr/include/lzma/LzmaDec.c ] || want lzma-dev
 
 if $native_only; then
-  if [ ${#packages[@]} -gt 0 ]; then
-    echo "Installing: ${packages[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
-  fi
+  install_wanted
   exit 0
 fi
 
@@ -53,24 +61,12 @@ command -v chromium >/dev/null || want chromium
 # swf-parser and avm1-parser from bench/peers/package-lock.json).
 if [ "${1:-}" = "--peers" ]; then
   [ -d /usr/lib/python3/dist-packages/yaswfp ] || want python3-yaswfp
-  command -v npm >/dev/null || want npm
 fi
 
-if [ ${#packages[@]} -gt 0 ]; then
-  echo "Installing: ${packages[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo_cmd[@]}" dpkg --add-architecture i386
-  fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
-fi
+install_wanted
 
 # Labels must not follow the locale; the tests prove it under one with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
