@@ -17,8 +17,8 @@
 #include <dlfcn.h>
 #endif
 
+#include "engine_library.h"
 #include "engine_walk.h"
-#include "exports.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,11 +26,9 @@ namespace {
 std::string besideProgram(const std::string& name) { return platform::directoryOf(platform::programPath()) + name; }
 
 #ifdef _WIN32
-const char* const kEngineLibrary = "trellan.dll";
 std::string pluginPath() { return besideProgram("trellan\\tagloom.dll"); }
 bool pluginLoaded() { return GetModuleHandleA(pluginPath().c_str()) != nullptr; }
 #else
-const char* const kEngineLibrary = "libtrellan.so";
 std::string pluginPath() { return besideProgram("trellan/tagloom.so"); }
 // RTLD_NOLOAD finds a library only while the process has it loaded.
 bool pluginLoaded() {
@@ -53,18 +51,6 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-IParseEngine* createEngine(platform::Module library) {
-    auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(platform::findExport(library, "DllGetClassObject"));
-    static const CLSID anyClass = {0x5157494C, 0x4C4F, 0x4E00, {0, 0, 0, 0, 0, 0, 0, 1}};
-    IClassFactory* factory = nullptr;
-    if (!getClassObject || getClassObject(anyClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
-        return nullptr;
-    IParseEngine* engine = nullptr;
-    factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&engine));
-    factory->Release();
-    return engine;
-}
-
 // Parses the bytes, opens every item, parses again and walks the new tree; returns the
 // items of the opened tree.
 size_t parseTwice(IParseEngine* engine, const std::vector<uint8_t>& bytes, const std::string& path) {
@@ -82,16 +68,15 @@ size_t parseTwice(IParseEngine* engine, const std::vector<uint8_t>& bytes, const
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::Module library = platform::loadLibrary(besideProgram(kEngineLibrary));
-    if (!library) {
-        std::fprintf(stderr, "lifecycle: cannot load %s\n", kEngineLibrary);
+    testing_support::EngineLibrary library(testing_support::engineLibraryBesideProgram());
+    if (!library.loaded()) {
+        std::fprintf(stderr, "lifecycle: cannot load %s\n", testing_support::engineLibraryBesideProgram().c_str());
         return 2;
     }
-    auto canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(platform::findExport(library, "DllCanUnloadNow"));
     expect(!pluginLoaded(), "the plug-in is loaded before any engine");
 
-    IParseEngine* first = createEngine(library);
-    IParseEngine* second = createEngine(library);
+    IParseEngine* first = library.createEngine();
+    IParseEngine* second = library.createEngine();
     if (!first || !second) {
         std::fprintf(stderr, "lifecycle: the class factory made no engine\n");
         return 2;
@@ -104,21 +89,21 @@ int main(int argc, char** argv) {
         items += parseTwice(first, files.back(), argv[i]);
         items += parseTwice(second, files.back(), argv[i]);
     }
-    expect(canUnloadNow() == S_FALSE, "DllCanUnloadNow allows unloading with engines alive");
+    expect(library.canUnloadNow() == S_FALSE, "DllCanUnloadNow allows unloading with engines alive");
     expect(first->Release() == 0, "the first engine kept references");
     expect(pluginLoaded(), "the plug-in was unloaded while an engine lives");
     expect(second->Release() == 0, "the second engine kept references");
     expect(!pluginLoaded(), "the plug-in stayed loaded after the last engine");
-    expect(canUnloadNow() == S_OK, "DllCanUnloadNow refuses after the last engine");
+    expect(library.canUnloadNow() == S_OK, "DllCanUnloadNow refuses after the last engine");
 
     // A new engine after the last one loads the plug-in again.
-    IParseEngine* third = createEngine(library);
+    IParseEngine* third = library.createEngine();
     expect(third && pluginLoaded(), "a new engine did not load the plug-in again");
     if (third && !files.empty()) items += parseTwice(third, files.front(), argv[1]);
     if (third) third->Release();
     expect(!pluginLoaded(), "the plug-in stayed loaded after the third engine");
 
-    platform::freeLibrary(library);
+    library.unload();
     std::printf("lifecycle: %d files, %zu items opened, %s\n", argc - 1, items, faults ? "FAILED" : "ok");
     return faults ? 1 : 0;
 }

@@ -19,6 +19,8 @@ public:
     IParseEngine* createEngine();
     HRESULT getClassObject(REFCLSID classId, REFIID iid, void** object);
     HRESULT canUnloadNow();
+    // Frees the library, for a host that has released every engine it made.
+    void unload();
     void* exportNamed(const char* name) { return platform::findExport(module_, name); }
 
 private:

@@ -27,6 +27,11 @@ HRESULT EngineLibrary::canUnloadNow() {
     return function ? function() : E_FAIL;
 }
 
+void EngineLibrary::unload() {
+    if (module_) platform::freeLibrary(module_);
+    module_ = nullptr;
+}
+
 std::string engineLibraryBesideProgram() {
 #ifdef _WIN32
     const char* name = "trellan.dll";
