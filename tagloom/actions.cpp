@@ -255,7 +255,10 @@ uint32_t decodeDoAction(DecodeContext& context, ItemHandle parent, uint32_t star
         if (hasData) {
             record.field(2, "ActionLength");
             FieldCursor actionData = record.span(last, "ActionData");
-            if (row) row->splitData(context, actionData.parent(), actionData.offset(), length);
+            uint32_t resume = row ? row->splitData(context, actionData.parent(), actionData.offset(), length)
+                                  : actionData.offset();
+            if (context.profile.continueAction)
+                context.profile.continueAction(context, actionData.parent(), code, actionData.offset(), length, resume);
         }
         records.moveTo(advance(last, 1));
     }

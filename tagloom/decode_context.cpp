@@ -12,7 +12,8 @@ const uint8_t* bufferOf(IParseEngine* engine, uint32_t* size) {
 
 } // namespace
 
-DecodeContext::DecodeContext(IParseEngine* engine, uint64_t itemBudget) : engine(engine), out(engine, itemBudget) {
+DecodeContext::DecodeContext(IParseEngine* engine, uint64_t itemBudget, const Profile& profile)
+    : engine(engine), profile(profile), out(engine, itemBudget, profile.typed) {
     uint32_t size = 0;
     const uint8_t* data = bufferOf(engine, &size);
     bytes = ByteReader(data, size);

@@ -6,9 +6,11 @@
 
 namespace tagloom {
 
-Emitter::Emitter(IParseEngine* engine, uint64_t budget) : engine_(engine), budget_(budget) {}
+Emitter::Emitter(IParseEngine* engine, uint64_t budget, bool typed) : engine_(engine), budget_(budget), typed_(typed) {}
 
 ItemHandle Emitter::emit(ItemHandle parent, uint32_t start, uint32_t end, uint32_t deferred, uint32_t tagCode) {
+    uint32_t fieldInfo = typed_ ? nextInfo_ : 0;
+    nextInfo_ = 0;
     if (stopped_ || !engine_) return nullptr;
     if (added_ + 1 >= budget_) {
         spendBudget(parent, start, end);
@@ -16,7 +18,7 @@ ItemHandle Emitter::emit(ItemHandle parent, uint32_t start, uint32_t end, uint32
     }
     desc_.start = start;
     desc_.end = end;
-    desc_.reserved = 0;
+    desc_.reserved = fieldInfo;
     desc_.parent = parent;
     desc_.deferred = deferred;
     desc_.tagCode = tagCode;
@@ -27,6 +29,12 @@ ItemHandle Emitter::emit(ItemHandle parent, uint32_t start, uint32_t end, uint32
     }
     ++added_;
     return handle;
+}
+
+// An item that is not added drops the description meant for it.
+ItemHandle Emitter::skipped() {
+    nextInfo_ = 0;
+    return nullptr;
 }
 
 // The last item of the budget says why the decode ends here.
@@ -52,20 +60,20 @@ ItemHandle Emitter::add(ItemHandle parent, uint32_t start, uint32_t end, const c
 }
 
 ItemHandle Emitter::addV(ItemHandle parent, uint32_t start, uint32_t end, const char* format, va_list args) {
-    if (!parent || stopped_) return nullptr;
+    if (!parent || stopped_) return skipped();
     formatLabelV(desc_.name, sizeof desc_.name, format, args);
     return emit(parent, start, end, 0, 0);
 }
 
 ItemHandle Emitter::addTopLevel(uint32_t start, uint32_t end, const char* label) {
-    if (stopped_) return nullptr;
+    if (stopped_) return skipped();
     formatLabel(desc_.name, sizeof desc_.name, "%s", label);
     return emit(nullptr, start, end, 0, 0);
 }
 
 ItemHandle Emitter::addDeferred(ItemHandle parent, uint32_t start, uint32_t end, const char* label,
                                 uint32_t tagCode) {
-    if (!parent || stopped_) return nullptr;
+    if (!parent || stopped_) return skipped();
     formatLabel(desc_.name, sizeof desc_.name, "%s", label);
     return emit(parent, start, end, 1, tagCode);
 }

@@ -16,8 +16,14 @@ namespace tagloom {
 class Emitter {
 public:
     // `budget` is the number of items this emitter may add, the note that says the
-    // budget is spent included.
-    Emitter(IParseEngine* engine, uint64_t budget);
+    // budget is spent included. A typed emitter writes each field's type and bit
+    // placement into `reserved`; an untyped one leaves it 0.
+    Emitter(IParseEngine* engine, uint64_t budget, bool typed = false);
+
+    // The type and placement (contract/field_type.h) of the next item added; used
+    // once, then cleared, so an item added without one carries none.
+    void describeNext(uint32_t fieldInfo) { nextInfo_ = fieldInfo; }
+    bool typed() const { return typed_; }
 
     // Adds a child of `parent` with a printf-style label. Returns its handle, or null
     // when the parent is missing, the emitter has stopped or AddItem failed.
@@ -38,12 +44,15 @@ public:
 
 private:
     ItemHandle emit(ItemHandle parent, uint32_t start, uint32_t end, uint32_t deferred, uint32_t tagCode);
+    ItemHandle skipped();
     void spendBudget(ItemHandle parent, uint32_t start, uint32_t end);
 
     IParseEngine* engine_;
     uint64_t budget_;
     uint64_t added_ = 0;
     bool stopped_ = false;
+    bool typed_;
+    uint32_t nextInfo_ = 0;
     ParseItemDesc desc_{};
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "decode_context.h"
+#include "field_type.h"
 
 namespace tagloom {
 
@@ -37,8 +38,14 @@ public:
     bool more() const;
     // The byte at the cursor, read without an item: a flags byte whose parts are shown.
     uint8_t peek() const { return bytes().u8(offset_); }
+    // Gives the next item this cursor adds a type and placement (contract/field_type.h),
+    // for a typed plug-in: `fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI16)).field(...)`.
+    FieldCursor& as(uint32_t fieldInfo) {
+        context_.out.describeNext(fieldInfo);
+        return *this;
+    }
 
-    // Fixed-size little-endian fields; the label may show the value read (%d).
+    // Fixed-size little-endian fields, typed; the label may show the value read (%d).
     uint8_t u8(const char* label);
     uint16_t u16(const char* label);
     int16_t s16(const char* label);
@@ -49,12 +56,15 @@ public:
     // An item over the byte at the cursor that does not move it: one of several items
     // that show the parts of a flags byte.
     ItemHandle flag(const char* format, ...) TAGLOOM_LABEL_FORMAT(2, 3);
+    // The same for `count` bits of that byte, `first` bits below its top bit (0 is bit 7),
+    // typed as an unsigned bit field.
+    ItemHandle flagBits(int first, int count, const char* format, ...) TAGLOOM_LABEL_FORMAT(4, 5);
     // The bytes from the cursor to `last` (inclusive) as one field.
     ItemHandle through(uint32_t last, const char* label);
     // An item from the cursor to `last` (inclusive) whose parts are read next: a cursor
     // at the same offset whose items go below it. This cursor does not move.
     FieldCursor span(uint32_t last, const char* format, ...) TAGLOOM_LABEL_FORMAT(3, 4);
-    // A NUL-terminated string with its zero; its text is not shown. Past the buffer's end
+    // A NUL-terminated string with its zero, typed as a string; its text is not shown. Past the buffer's end
     // bytes read as zeros, so a string cut off by it ends at the buffer's size.
     ItemHandle string(const char* format, ...) TAGLOOM_LABEL_FORMAT(2, 3);
     // A record read by one of the shared record readers, which hand back its end.
@@ -80,6 +90,11 @@ public:
     BitFieldCursor(DecodeContext& context, uint32_t offset) : context_(context), bits_(context.bytes, offset) {}
 
     uint32_t index() const { return bits_.index(); }
+    // Where the next bit lies, as the number of bits from the top bit of byte 0.
+    uint64_t bitPosition() const { return uint64_t{bits_.index()} * 8 + static_cast<uint64_t>(8 - bits_.bitsLeft()); }
+    // Describes the next item as the `count` bits that began at `position` (a
+    // bitPosition() taken before reading them), for an item that starts at `itemStart`.
+    void describeBits(uint32_t type, uint64_t position, int count, uint32_t itemStart);
     // Moves to the first byte that holds no bit already read.
     void align() { bits_.align(); }
     // Starts afresh on a whole byte, as new styles in a shape do.
@@ -96,6 +111,10 @@ public:
     int32_t readSignedOnLastByte(ItemHandle parent, int count, const char* label);
 
 private:
+    template <class Value>
+    Value addField(ItemHandle parent, uint32_t type, int count, bool onLastByte, Value (BitReader::*read)(int),
+                   const char* label);
+
     DecodeContext& context_;
     BitReader bits_;
 };

@@ -104,11 +104,11 @@ uint32_t walkTags(DecodeContext& context, ItemHandle wholeFile, uint32_t headerE
 // Nested tags are decoded at once; a DefineSprite past the nesting bound keeps its
 // tag items but is not opened, so no input can exhaust the stack.
 void decodeNestedData(DecodeContext& context, ItemHandle data, const TagHeader& tag) {
-    const TagTableEntry* row = lookupTag(tag.code);
-    if (!row || !data) return;
-    if (row->code == tag::DefineSprite && context.spriteDepth >= kMaxSpriteDepth) return;
+    TagDataHandler decode = context.profile.decoderOf(tag.code);
+    if (!decode || !data) return;
+    if (tag.code == tag::DefineSprite && context.spriteDepth >= kMaxSpriteDepth) return;
     ++context.spriteDepth;
-    row->handler(context, data, tag.dataStart, tag.next - tag.dataStart);
+    decode(context, data, tag.dataStart, tag.next - tag.dataStart);
     --context.spriteDepth;
 }
 
@@ -126,8 +126,8 @@ uint32_t headerSize(const ByteReader& bytes) {
     return ((4 * rectangleBits + 12) >> 3) + 12;
 }
 
-uint32_t parseFile(IParseEngine* engine) {
-    DecodeContext context(engine, UINT64_MAX); // the walk adds at most a few items per byte
+uint32_t parseFile(IParseEngine* engine, const Profile& profile) {
+    DecodeContext context(engine, UINT64_MAX, profile); // the walk adds at most a few items per byte
     uint32_t size = context.bytes.size();
     const uint8_t* data = nullptr;
     uint32_t bufferSize = 0;
@@ -139,9 +139,9 @@ uint32_t parseFile(IParseEngine* engine) {
     return headerEnd;
 }
 
-uint32_t decodeTagData(IParseEngine* engine, ItemHandle item) {
-    const TagTableEntry* row = lookupTag(item->tagCode);
-    if (!row) return item->start;
+uint32_t decodeTagData(IParseEngine* engine, ItemHandle item, const Profile& profile) {
+    TagDataHandler decode = profile.decoderOf(item->tagCode);
+    if (!decode) return item->start;
     uint32_t count = item->end - item->start + 1;
     const uint8_t* data = nullptr;
     uint32_t size = 0;
@@ -149,8 +149,8 @@ uint32_t decodeTagData(IParseEngine* engine, ItemHandle item) {
     // The budget grows with the bytes that are really there, not with a declared count.
     uint32_t present = ByteReader(data, size).inside(item->start) ? size - item->start : 0;
     if (data != allowance.data || size != allowance.size) startAllowance(data, size);
-    DecodeContext context(engine, std::min(itemBudget(std::min(count, present)), allowance.left));
-    uint32_t next = row->handler(context, item, item->start, count);
+    DecodeContext context(engine, std::min(itemBudget(std::min(count, present)), allowance.left), profile);
+    uint32_t next = decode(context, item, item->start, count);
     allowance.left -= std::min(allowance.left, context.out.added());
     return next;
 }

@@ -81,4 +81,17 @@ const TagTableEntry* tagTableEnd() { return std::end(kTagTable); }
 
 uint32_t doNothing(DecodeContext&, ItemHandle, uint32_t start, uint32_t) { return start; }
 
+namespace {
+
+TagDataHandler exactDecoderOf(uint32_t code) {
+    const TagTableEntry* row = lookupTag(code);
+    return row ? row->handler : nullptr;
+}
+
+const Profile kExactProfile{false, exactDecoderOf, nullptr, nullptr};
+
+} // namespace
+
+const Profile& exactProfile() { return kExactProfile; }
+
 } // namespace tagloom

@@ -39,7 +39,7 @@ std::vector<Item> RecordingEngine::tree(ItemHandle from) const {
     // The walk only reads, through the engine's interface as every host does.
     auto* engine = const_cast<RecordingEngine*>(this);
     quillon::walkPreOrder(engine, from ? from : root_, [&](ItemHandle item, int depth) {
-        if (item != from) items.push_back({depth, item->name, item->start, item->end});
+        if (item != from) items.push_back({depth, item->name, item->start, item->end, item->reserved});
         return true;
     });
     return items;

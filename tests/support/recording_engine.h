@@ -19,6 +19,7 @@ struct Item {
     std::string name;
     uint32_t start;
     uint32_t end;
+    uint32_t fieldInfo = 0; // the type and placement in `reserved`; not compared
 
     bool operator==(const Item& other) const {
         return depth == other.depth && name == other.name && start == other.start && end == other.end;
