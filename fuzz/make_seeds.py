@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seeds of the fuzz entry points: every SWF file of the given folders for
 the whole-file target, and every tag of the uncompressed ones (its code byte, the
-file's version byte, then its data) for the single-tag target.
+file's version byte, then its data) for the single-tag target: once for the exact
+plug-in (codes below 64) and once for the complete one (the code byte's top bit set).
 
 usage: make_seeds.py OUT_DIR SWF_DIR_OR_FILE...
 """
@@ -59,6 +60,8 @@ def main():
             continue
         header = ((4 * (data[8] >> 3) + 12) >> 3) + 12
         for code, body in tags(data, header, len(data)):
+            if code < 128 and body:
+                write(tags_dir, bytes([code | 0x80, data[3]]) + body)
             if code < 64 and body:
                 write(tags_dir, bytes([code, data[3]]) + body)
 

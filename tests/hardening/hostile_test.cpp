@@ -14,6 +14,7 @@
 
 #include "checked_engine.h"
 #include "corpus.h"
+#include "decoders.h"
 #include "platform/platform.h"
 #include "plugin_registry.h"
 
@@ -55,11 +56,14 @@ struct Outcome {
     int depth = 0; // of the deepest item, the root at 0
 };
 
+// Every case runs through the exact plug-in's decoders and the complete plug-in's.
+class HostileInputs : public ::testing::TestWithParam<const tagloom::Profile*> {};
+
 // Parses, opens everything, checks and releases; returns what the checks found and
 // every label of the tree.
 Outcome run(const Bytes& bytes, const std::string& name) {
     auto began = std::chrono::steady_clock::now();
-    CheckedEngine engine(bytes);
+    CheckedEngine engine(bytes, *HostileInputs::GetParam());
     engine.parseFile();
     engine.openEverything();
     engine.checkTree();
@@ -111,6 +115,19 @@ Bytes repeated(const Bytes& unit, size_t times) {
 // A movie header with a 15-bit frame rectangle and no tags, then `rest` as it is,
 // however it ends.
 Bytes movieThen(const Bytes& rest) { return join({movie({}), rest}); }
+
+// A DoABC tag (no flags, an empty name) holding version 46.16 of the bytecode, an
+// empty constant pool, then `rest`.
+Bytes abcTag(const Bytes& rest) {
+    constexpr uint16_t kDoABC = 82;
+    return longTag(kDoABC, join({{0, 0, 0, 0, 0}, {0x10, 0, 0x2E, 0}, {0, 0, 0, 0, 0, 0, 0}, rest}));
+}
+
+// A bytecode file with one method, no metadata, classes or scripts, and one method
+// body holding `code` as declared by `codeLength`, then no exceptions and no traits.
+Bytes abcWithCode(const Bytes& codeLength, const Bytes& code) {
+    return abcTag(join({{1, 0, 0, 0, 0}, {0, 0, 0}, {1, 0, 1, 1, 0, 1}, codeLength, code, {0, 0}}));
+}
 
 // `depth` DefineSprite tags, each the only tag of the one around it, in one pass.
 Bytes nestedSprites(size_t depth) {
@@ -197,10 +214,18 @@ std::vector<HostileCase> constructedCases() {
         // Bitmaps.
         {"a DefineBitsJPEG3 alpha offset past the end",
          movieThen(longTag(kDefineBitsJPEG3, join({{1, 0}, tail, {0xFF, 0xD8}}))), "BitmapAlphaData"},
+        // ActionScript 3 bytecode: counts and operands past the data.
+        {"bytecode declaring 2^30 methods", movieThen(abcTag({0x80, 0x80, 0x80, 0x80, 0x04, 0, 0, 0, 0})), "TagData"},
+        {"an instruction stream that ends inside an operand",
+         movieThen(abcWithCode({2}, {0x2C, 0x80})), "TagData"},
+        {"a lookupswitch with a huge case count",
+         movieThen(abcWithCode({12}, {0x1B, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 1, 0, 0})), "TagData"},
+        {"u30 values of six bytes", movieThen(abcTag({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})),
+         "TagData"},
     };
 }
 
-TEST(HostileInputs, ConstructedCasesHaveTheirDefinedOutcome) {
+TEST_P(HostileInputs, ConstructedCasesHaveTheirDefinedOutcome) {
     for (const HostileCase& c : constructedCases()) {
         SCOPED_TRACE(c.name);
         Outcome outcome = run(c.bytes, c.name);
@@ -209,7 +234,7 @@ TEST(HostileInputs, ConstructedCasesHaveTheirDefinedOutcome) {
     }
 }
 
-TEST(HostileInputs, NestedSpritesAreDecodedToABoundedDepth) {
+TEST_P(HostileInputs, NestedSpritesAreDecodedToABoundedDepth) {
     Outcome outcome = run(nestedSprites(100000), "sprites nested 100,000 deep");
     expectSound(outcome);
     // Whole File, Tags, then per sprite level its tag, data and tag run.
@@ -219,7 +244,7 @@ TEST(HostileInputs, NestedSpritesAreDecodedToABoundedDepth) {
 
 // One tag of every code, with data that reads as the largest counts and with data
 // that reads as small ones; known codes and unknown ones alike.
-TEST(HostileInputs, OneTagOfEveryCode) {
+TEST_P(HostileInputs, OneTagOfEveryCode) {
     Bytes ascending(64);
     for (size_t i = 0; i < ascending.size(); ++i) ascending[i] = static_cast<uint8_t>(i * 37 + 11);
     for (uint16_t code = 1; code <= 1023; ++code)
@@ -236,7 +261,7 @@ TEST(HostileInputs, OneTagOfEveryCode) {
 constexpr size_t kSmallFile = 1024;
 constexpr size_t kCutsPerLargeFile = 8;
 
-TEST(HostileInputs, CorpusFilesCutShort) {
+TEST_P(HostileInputs, CorpusFilesCutShort) {
     for (const CorpusFile& file : corpusFiles()) {
         const Bytes& whole = file.bytes;
         std::vector<size_t> cuts;
@@ -251,5 +276,11 @@ TEST(HostileInputs, CorpusFilesCutShort) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPlugins, HostileInputs,
+                         ::testing::Values(&tagloom::exactProfile(), &tagweave::completeProfile()),
+                         [](const ::testing::TestParamInfo<const tagloom::Profile*>& info) {
+                             return info.param->typed ? std::string("complete") : std::string("exact");
+                         });
 
 } // namespace

@@ -79,7 +79,8 @@ uint64_t walkItemBound(uint32_t size) {
     return 32 + 2 * uint64_t{size};
 }
 
-CheckedEngine::CheckedEngine(Bytes bytes) : bytes_(std::move(bytes)), engine_(new trellan::Engine()) {
+CheckedEngine::CheckedEngine(Bytes bytes, const tagloom::Profile& profile)
+    : bytes_(std::move(bytes)), profile_(profile), engine_(new trellan::Engine()) {
     engine_->AddRef();
     engine_->SetData(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
 }
@@ -95,7 +96,7 @@ void CheckedEngine::fail(const std::string& what) {
 void CheckedEngine::parseFile() {
     opened_ = 0;
     size_t before = handles_.size();
-    tagloom::parseFile(this);
+    tagloom::parseFile(this, profile_);
     uint64_t added = handles_.size() - before;
     if (added > walkItemBound(static_cast<uint32_t>(bytes_.size())))
         fail("the file walk added " + std::to_string(added) + " items for " + std::to_string(bytes_.size()) +
@@ -105,7 +106,7 @@ void CheckedEngine::parseFile() {
 void CheckedEngine::openDeferred(ItemHandle item) {
     size_t before = handles_.size();
     uint32_t size = static_cast<uint32_t>(bytes_.size());
-    tagloom::decodeTagData(this, item);
+    tagloom::decodeTagData(this, item, profile_);
     uint64_t count = uint64_t{item->end} - item->start + 1;
     uint64_t present = item->start < bytes_.size() ? bytes_.size() - item->start : 0;
     uint64_t budget = tagloom::itemBudget(static_cast<uint32_t>(std::min(count, present)));

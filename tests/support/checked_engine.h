@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "decode_context.h"
 #include "parse_engine.h"
 #include "swf_builder.h"
 
@@ -19,7 +20,9 @@ namespace testing_support {
 
 class CheckedEngine : public IParseEngine {
 public:
-    explicit CheckedEngine(Bytes bytes);
+    // The plug-in's decoders run with `profile`: the exact plug-in's, or the complete
+    // plug-in's, which extends them.
+    explicit CheckedEngine(Bytes bytes, const tagloom::Profile& profile = tagloom::exactProfile());
     virtual ~CheckedEngine();
     CheckedEngine(const CheckedEngine&) = delete;
     CheckedEngine& operator=(const CheckedEngine&) = delete;
@@ -70,6 +73,7 @@ private:
     void checkRangeInParent(ItemHandle item, ItemHandle parent);
 
     Bytes bytes_;
+    const tagloom::Profile& profile_;
     trellan::Engine* engine_;
     std::unordered_set<ItemHandle> handles_; // every handle AddItem gave out
     std::vector<std::string> problems_;
