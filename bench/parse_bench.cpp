@@ -6,7 +6,9 @@
 // - the uncompressed movies of the shared corpus, one after another;
 // - a large movie made of the corpus's well-formed top-level tags, repeated;
 // - movies of 100,000 and 1,000,000 such tags, to show how cost grows;
-// - the bytes the store holds per item, and the pages repeated parses fault in.
+// - the bytes the store holds per item, and the pages repeated parses fault in;
+// - the corpus, its ActionScript 3 movies and the store's bytes per item through the
+//   complete plug-in (argument 1) beside the exact one (argument 0).
 //
 // Rates are per second of processor time (Google Benchmark's default): the machine
 // is shared, and wall-clock time there measures the neighbours as much as the code.
@@ -72,11 +74,14 @@ const Bytes& largeMovie() {
     return bytes;
 }
 
+// The file types of the two plug-ins, by benchmark argument.
+const char* const kPluginTypes[] = {"swf", "fullswf"};
+
 struct EngineHolder {
     trellan::Engine* engine = new trellan::Engine();
-    EngineHolder() {
+    explicit EngineHolder(const char* type = kPluginTypes[0]) {
         engine->AddRef();
-        engine->SetFileType("swf");
+        engine->SetFileType(type);
     }
     explicit EngineHolder(const Bytes& bytes) : EngineHolder() { setData(bytes); }
     ~EngineHolder() { engine->Release(); }
@@ -110,9 +115,11 @@ double residentBytes() {
     return 0;
 }
 
-void BM_CorpusParseAndOpen(benchmark::State& state) {
-    std::vector<const CorpusFile*> files = uncompressedCorpusFiles();
-    EngineHolder holder;
+// Parses and opens every file on one engine of the argument's plug-in, as a host that
+// shows a collection does.
+void parseAndOpenFiles(benchmark::State& state, const std::vector<const CorpusFile*>& files) {
+    const char* type = kPluginTypes[state.range(0)];
+    EngineHolder holder(type);
     size_t items = 0, bytes = 0;
     for (auto _ : state) {
         items = bytes = 0;
@@ -122,11 +129,25 @@ void BM_CorpusParseAndOpen(benchmark::State& state) {
             bytes += file->bytes.size();
         }
     }
+    state.SetLabel(type);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["files"] = static_cast<double>(files.size());
     reportItems(state, items);
 }
-BENCHMARK(BM_CorpusParseAndOpen)->Unit(benchmark::kMillisecond);
+
+void BM_CorpusParseAndOpen(benchmark::State& state) { parseAndOpenFiles(state, uncompressedCorpusFiles()); }
+BENCHMARK(BM_CorpusParseAndOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The movies that are mostly ActionScript 3 bytecode (DoABC): the inflated twins of
+// the npm packages' movies and the Haxe compiler's output.
+void BM_BytecodeMoviesParseAndOpen(benchmark::State& state) {
+    std::vector<const CorpusFile*> files;
+    for (const CorpusFile* file : uncompressedCorpusFiles())
+        if (file->path.find("/npm/") != std::string::npos || file->path.find("/haxe/") != std::string::npos)
+            files.push_back(file);
+    parseAndOpenFiles(state, files);
+}
+BENCHMARK(BM_BytecodeMoviesParseAndOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Warm: the engine parsed the movie before, so the store fills blocks it holds.
 void BM_LargeMovieParseAndOpen(benchmark::State& state) {
@@ -163,14 +184,15 @@ BENCHMARK(BM_TagWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // What one parse of the large movie holds: the store's own bytes per item, and the
 // growth of the process's resident memory per item (the store, the plug-in's
-// transient state and the allocator's slack).
+// transient state and the allocator's slack); by the argument's plug-in.
 void BM_MemoryPerItem(benchmark::State& state) {
     double storeBytes = 0, residentGrowth = 0;
     size_t items = 0;
     const Bytes& bytes = largeMovie();
     for (auto _ : state) {
         double before = residentBytes();
-        EngineHolder holder(bytes);
+        EngineHolder holder(kPluginTypes[state.range(0)]);
+        holder.setData(bytes);
         items = parseAndOpen(holder.engine);
         residentGrowth = residentBytes() - before;
         storeBytes = static_cast<double>(holder.engine->storeBytes());
@@ -180,7 +202,7 @@ void BM_MemoryPerItem(benchmark::State& state) {
     state.counters["resident_bytes_per_item"] = residentGrowth / static_cast<double>(items);
     state.counters["item_record_bytes"] = static_cast<double>(sizeof(trellan::ParseItem));
 }
-BENCHMARK(BM_MemoryPerItem)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerItem)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Parses one movie again and again on one engine: the largest corpus movie (argument
 // 0) or a movie of that many small corpus tags. The blocks held stop growing after the
