@@ -155,7 +155,7 @@ void decodeDefineFunction2(DecodeContext& context, FieldCursor& fields, uint32_t
     uint16_t parameterCount = fields.u16("NumParams (%d)");
     fields.u8("RegisterCount (%d)");
     readFlagWord(fields, 2, kDefineFunction2Flags);
-    if (parameterCount != 0) {
+    if (parameterCount != 0 && fields.moreBefore(end)) {
         tagloom::Group parameters(context.out, fields.parent(), fields.offset(), "Parameters");
         FieldCursor list = fields.below(parameters.handle());
         for (int index = 0; index < parameterCount && list.moreBefore(end); ++index) {
@@ -240,18 +240,20 @@ uint32_t readClipActionRecord(DecodeContext& context, FieldCursor& list, uint32_
     return next;
 }
 
-// CLIPACTIONRECORDs from the cursor up to the end flag, an all-zero event flags word;
-// a list that runs out first ends at the data's end without one.
+// CLIPACTIONRECORDs from the cursor up to the end flag, an all-zero event flags word.
+// A list that runs out first, at the data's end or past it, is marked with an empty
+// item where the end flag should have been.
 uint32_t readClipActionRecords(DecodeContext& context, FieldCursor& list, uint32_t dataEnd) {
     uint32_t size = clipEventFlagsSize(context);
     while (list.moreBefore(dataEnd)) {
         uint32_t flags = size == 4 ? list.bytes().u32(list.offset()) : list.bytes().u16(list.offset());
         if (flags == 0) {
             list.as(typeOf(size == 4 ? PARSE_FIELD_UI32 : PARSE_FIELD_UI16)).field(size, "ClipActionEndFlag");
-            break;
+            return list.offset();
         }
         list.moveTo(readClipActionRecord(context, list, dataEnd));
     }
+    list.field(0, "ClipActionEndFlag missing");
     return list.offset();
 }
 
