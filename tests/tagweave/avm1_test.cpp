@@ -551,6 +551,45 @@ TEST(Avm1Malformed, DefinedOutcomes) {
     });
 }
 
+// Large runs of the smallest records each structure allows, with counts and sizes at
+// their largest: the decode ends, adds a number of items linear in the data, and never
+// needs the emitter's budget.
+TEST(Avm1Malformed, HostileRunsStayLinear) {
+    auto repeated = [](const Bytes& pattern, size_t times) {
+        Bytes all;
+        for (size_t i = 0; i < times; ++i) all.insert(all.end(), pattern.begin(), pattern.end());
+        return all;
+    };
+    struct Hostile {
+        const char* name;
+        uint32_t code;
+        Bytes data;
+        uint8_t version;
+    };
+    const Hostile cases[] = {
+        {"DefineFunction2 records of no data", tag::DoAction, repeated({0x8E, 0x00, 0x00}, 20000), 10},
+        {"DefineFunction2 with 65535 parameters of two bytes",
+         tag::DoAction, join({{0x8E, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00}, Bytes(65535, 0x00)}), 10},
+        {"Try records of no data, their blocks 65535 bytes long", tag::DoAction,
+         repeated({0x8F, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, 10000), 10},
+        {"DoInitAction of GetURL2 records of no data", tag::DoInitAction,
+         join({{0x01, 0x00}, repeated({0x9A, 0x00, 0x00}, 20000)}), 10},
+        {"clip action records of no actions", tag::PlaceObject2,
+         join({kPlaceClipActionsHead, {0x00, 0x00, 0xFF, 0xFF}, repeated({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 8000)}), 6},
+        {"a clip action record of the largest size", tag::PlaceObject2,
+         join({kPlaceClipActionsHead, {0x00, 0x00, 0xFF, 0xFF}, {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x06}}), 6},
+        {"condition actions of no actions", tag::DefineButton2,
+         join({buttonHead(10), repeated({0x04, 0x00, 0xFF, 0xFF}, 16000)}), 10},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = decodeComplete(c.code, c.data, 0, c.version);
+        EXPECT_LE(opened.items.size(), 8 * c.data.size() + 64);
+        EXPECT_GE(opened.next, kDataStart + std::min<size_t>(c.data.size(), 8));
+        EXPECT_TRUE(itemsNamed(opened.items, "Too many items: decoding stops here").empty());
+    }
+}
+
 // ---- Real files ----
 
 // Opens a corpus tag with the complete plug-in's decoder, on one engine per file.
