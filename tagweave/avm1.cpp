@@ -96,6 +96,17 @@ const FlagBits kTryFlags[] = {
     {7, 1, "CatchBlockFlag (%d)"},
 };
 
+// The sizes of Try's blocks, in the order of the blocks after the record.
+struct TryBlock {
+    const char* size;
+    const char* block;
+};
+const TryBlock kTryBlocks[] = {
+    {"TrySize (%d)", "TryBlock"},
+    {"CatchSize (%d)", "CatchBlock"},
+    {"FinallySize (%d)", "FinallyBlock"},
+};
+
 // CLIPEVENTFLAGS: two bytes before version 6, four from it. The labels are those of
 // the exact plug-in's clip actions header.
 enum { kClipEventKeyPress = 18 };
@@ -175,19 +186,16 @@ void decodeDefineFunction2(DecodeContext& context, FieldCursor& fields, uint32_t
 // The three blocks follow the record, one after the other.
 void decodeTry(DecodeContext&, FieldCursor& fields, uint32_t end) {
     uint32_t flags = readFlagWord(fields, 1, kTryFlags);
-    uint16_t sizes[3];
-    sizes[0] = fields.u16("TrySize (%d)");
-    sizes[1] = fields.u16("CatchSize (%d)");
-    sizes[2] = fields.u16("FinallySize (%d)");
+    uint16_t sizes[std::size(kTryBlocks)];
+    for (size_t i = 0; i < std::size(kTryBlocks); ++i) sizes[i] = fields.u16(kTryBlocks[i].size);
     if (partOf(flags, 1, kTryFlags[kCatchInRegisterFlag]))
         fields.u8("CatchRegister (%d)");
     else
         fields.string("CatchName");
-    const char* const blocks[] = {"TryBlock", "CatchBlock", "FinallyBlock"};
     FieldCursor block = fields.below(fields.parent());
     block.moveTo(end);
-    for (int i = 0; i < 3; ++i)
-        if (sizes[i] != 0) block.field(sizes[i], "%s", blocks[i]);
+    for (size_t i = 0; i < std::size(kTryBlocks); ++i)
+        if (sizes[i] != 0) block.field(sizes[i], "%s", kTryBlocks[i].block);
 }
 
 struct ActionFields {
