@@ -636,7 +636,10 @@ TEST(Avm1InTheCorpus, ActionRecordsEndExactlyAtTheEndOfTheirTag) {
             items.erase(items.begin());
             first += 2;
         }
-        EXPECT_EQ(tiledEnd(items, first), uint64_t{tag.dataStart} + tag.length);
+        uint64_t end = uint64_t{tag.dataStart} + tag.length;
+        EXPECT_EQ(tiledEnd(items, first), end);
+        // The blocks of Try and the code of functions lie inside the tag too.
+        for (const Item& item : items) EXPECT_LT(item.end, end) << item;
         ++tagsSeen[tag.code];
     }
     EXPECT_GT(tagsSeen[tag::DoAction], 100);
@@ -700,6 +703,29 @@ TEST(Avm1InTheCorpus, ClipAndButtonActionsEndAtTheEndOfTheirTag) {
     }
     EXPECT_GT(clipActions, 10);
     EXPECT_GT(buttonActions, 3);
+}
+
+// The blocks of a Try are runs of the records that follow it: in real files each
+// begins and ends on a record boundary.
+TEST(Avm1InTheCorpus, TryBlocksFallOnRecordBoundaries) {
+    const std::set<std::string> blockNames{"TryBlock", "CatchBlock", "FinallyBlock"};
+    CorpusOpener opener;
+    int blocks = 0;
+    for (const CorpusTag& tag : corpusTagsWithData({tag::DoAction, tag::DoInitAction})) {
+        if (handMade(tag)) continue;
+        SCOPED_TRACE(where(tag));
+        std::vector<Item> items = opener.open(tag);
+        std::set<uint64_t> boundaries{uint64_t{tag.dataStart} + tag.length};
+        for (const Item& item : items)
+            if (item.depth == 1) boundaries.insert(item.start);
+        for (const Item& item : items) {
+            if (!blockNames.count(item.name)) continue;
+            EXPECT_TRUE(boundaries.count(item.start)) << item;
+            EXPECT_TRUE(boundaries.count(uint64_t{item.end} + 1)) << item;
+            ++blocks;
+        }
+    }
+    EXPECT_GE(blocks, 2);
 }
 
 } // namespace
