@@ -206,7 +206,8 @@ uint32_t decodePush(DecodeContext& context, ItemHandle data, uint32_t start, uin
 
 uint32_t decodeConstantPool(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length) {
     FieldCursor fields(context, data, start);
-    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI16)).field(2, "Constant Count"); // the strings are counted by the length
+    // The strings are counted by the length.
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI16)).field(2, "Constant Count");
     uint32_t end = advance(start, length);
     for (int index = 0; fields.moreBefore(end); ++index) fields.string("Constant%d", index);
     return fields.offset();

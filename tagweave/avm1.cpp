@@ -218,7 +218,8 @@ uint32_t clipEventFlagsSize(const DecodeContext& context) { return context.fileV
 uint32_t readClipEventFlags(DecodeContext& context, FieldCursor& fields, const char* label) {
     uint32_t size = clipEventFlagsSize(context);
     FieldCursor flags = fields.span(lastOf(fields.offset(), size), "%s", label);
-    uint32_t word = readFlagWord(flags, size, kClipEvents, size == 4 ? std::size(kClipEvents) : kClipEventsBeforeVersion6);
+    size_t rows = size == 4 ? std::size(kClipEvents) : kClipEventsBeforeVersion6;
+    uint32_t word = readFlagWord(flags, size, kClipEvents, rows);
     fields.skip(size);
     return word;
 }

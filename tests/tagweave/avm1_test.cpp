@@ -653,7 +653,8 @@ TEST(Avm1InTheCorpus, ActionFieldsFillTheirRecords) {
     const std::set<std::string> blocks{"TryBlock", "CatchBlock", "FinallyBlock"};
     CorpusOpener opener;
     std::map<uint8_t, int> records;
-    for (const CorpusTag& tag : corpusTagsWithData({tag::DoAction, tag::DoInitAction, tag::PlaceObject2, tag::DefineButton2})) {
+    const std::set<uint32_t> codes{tag::DoAction, tag::DoInitAction, tag::PlaceObject2, tag::DefineButton2};
+    for (const CorpusTag& tag : corpusTagsWithData(codes)) {
         if (handMade(tag)) continue;
         SCOPED_TRACE(where(tag));
         std::vector<Item> items = opener.open(tag);
@@ -683,8 +684,9 @@ TEST(Avm1InTheCorpus, ClipAndButtonActionsEndAtTheEndOfTheirTag) {
     CorpusOpener opener;
     int clipActions = 0, buttonActions = 0;
     for (const CorpusTag& tag : corpusTagsWithData({tag::PlaceObject2, tag::DefineButton2})) {
-        bool hasActions = tag.code == tag::PlaceObject2 ? (tag.file->bytes[tag.dataStart] & 0x80) != 0
-                                                        : (tag.file->bytes[tag.dataStart + 3] | tag.file->bytes[tag.dataStart + 4]) != 0;
+        const uint8_t* data = tag.file->bytes.data() + tag.dataStart;
+        // PlaceFlagHasClipActions, or an action offset other than 0.
+        bool hasActions = tag.code == tag::PlaceObject2 ? (data[0] & 0x80) != 0 : tag.length >= 5 && (data[3] | data[4]) != 0;
         if (!hasActions || tag.file->path.find("fh_buttons_v3") != std::string::npos) continue;
         SCOPED_TRACE(where(tag));
         std::vector<Item> items = opener.open(tag);
