@@ -77,7 +77,9 @@ void writeTextLine(LineWriter& out, const ParseItemDesc& item, int depth, const 
     out.spaces(static_cast<size_t>(depth) * 2);
     writeRange(out, item, style);
     out.put(item.name, labelLength(item));
-    if (const char* later = laterTagNameOfLabel(item.name)) {
+    const char* later = laterTagNameOfLabel(item.name);
+    if (!later) later = laterActionNameOfRecord(item.name, item.start, style.movie, style.movieSize);
+    if (later) {
         out.put("  [", 3);
         out.put(later);
         out.put(']');

@@ -13,6 +13,9 @@ namespace vizmora {
 // How text lines show an item beyond its range and label.
 struct TextStyle {
     bool decimal = false; // ranges in decimal instead of 8 hex digits
+    // The movie's bytes, where an "Unknow Action" record's code byte names it.
+    const uint8_t* movie = nullptr;
+    size_t movieSize = 0;
 };
 
 // The bytes of a leaf that --bytes shows: those of its range that the buffer holds.
@@ -30,7 +33,8 @@ LeafBytes leafBytes(const ParseItemDesc& item, const uint8_t* buffer, size_t siz
 // `bytes`, a last key "bytes" holds up to 16 of the leaf's bytes in lower-case hex.
 void writeJsonLine(LineWriter& out, const ParseItemDesc& item, int depth, const LeafBytes* bytes = nullptr);
 
-// Two spaces per level, [start..end], the label, the later name of an "UnknowTag",
+// Two spaces per level, [start..end], the label, the later name of an "UnknowTag" or
+// (with the style's movie) of an "Unknow Action",
 // a mark on deferred items, and with `bytes` the leaf's bytes and what they hold.
 void writeTextLine(LineWriter& out, const ParseItemDesc& item, int depth, const TextStyle& style = {},
                    const LeafBytes* bytes = nullptr);

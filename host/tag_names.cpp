@@ -37,7 +37,16 @@ const TagName kLaterTags[] = {
     {94, "PlaceObject4"},
 };
 
+// Actions of SWF 5 to 10 that the plug-in's action table has no row for.
+const TagName kLaterActions[] = {
+    {0x2A, "Throw"},        {0x2B, "CastOp"},        {0x2C, "ImplementsOp"},   {0x2D, "FSCommand2"},
+    {0x3A, "Delete2"},      {0x41, "DefineLocal2"},  {0x42, "InitArray"},      {0x43, "InitObject"},
+    {0x4D, "StackSwap"},    {0x53, "NewMethod"},     {0x55, "Enumerate2"},     {0x68, "StringGreater"},
+    {0x69, "Extends"},      {0x89, "StrictMode"},    {0x8E, "DefineFunction2"}, {0x8F, "Try"},
+};
+
 const char kUnknownPrefix[] = "UnknowTag(";
+const char kUnknownAction[] = "Unknow Action";
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -52,6 +61,17 @@ const char* laterTagName(uint32_t code) {
     for (const TagName& row : kLaterTags)
         if (row.code == code) return row.name;
     return nullptr;
+}
+
+const char* laterActionName(uint32_t code) {
+    for (const TagName& row : kLaterActions)
+        if (row.code == code) return row.name;
+    return nullptr;
+}
+
+const char* laterActionNameOfRecord(const char* label, uint32_t start, const uint8_t* movie, size_t size) {
+    if (std::strcmp(label, kUnknownAction) != 0 || !movie || start >= size) return nullptr;
+    return laterActionName(movie[start]);
 }
 
 const char* laterTagNameOfLabel(const char* label) {

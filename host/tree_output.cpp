@@ -19,10 +19,13 @@ void printItem(const Movie& movie, ItemHandle item, int depth, bool leaf, const 
     LeafBytes bytes;
     if (options.bytes && leaf) bytes = leafBytes(*item, movie.parsed().data(), movie.parsed().size());
     const LeafBytes* shown = options.bytes && leaf ? &bytes : nullptr;
+    TextStyle style = options.text;
+    style.movie = movie.parsed().data();
+    style.movieSize = movie.parsed().size();
     if (options.json)
         writeJsonLine(out, *item, depth, shown);
     else
-        writeTextLine(out, *item, depth, options.text, shown);
+        writeTextLine(out, *item, depth, style, shown);
 }
 
 // The deepest item that covers the offset, opening deferred ones on the way down.

@@ -127,25 +127,27 @@ struct PushType {
     uint16_t type;
     uint16_t size;
     const char* name;
+    uint32_t valueType; // the field type of the value (contract/field_type.h)
 };
 
 const std::array<PushType, 10> kPushTypes{{
-    {0, kUpToNul, "string"},
-    {1, 4, "float"},
-    {2, 0, "NULL"},
-    {3, 0, "unknow"},
-    {4, 1, "register"},
-    {5, 1, "BOOL"},
-    {6, 8, "double"},
-    {7, 4, "DWORD"},
-    {8, 1, "ConstantPoolString"},
+    {0, kUpToNul, "string", PARSE_FIELD_STRING},
+    {1, 4, "float", PARSE_FIELD_FLOAT},
+    {2, 0, "NULL", PARSE_FIELD_NONE},
+    {3, 0, "unknow", PARSE_FIELD_NONE},
+    {4, 1, "register", PARSE_FIELD_UI8},
+    {5, 1, "BOOL", PARSE_FIELD_UI8},
+    // The high 32-bit word first, then the low one.
+    {6, 8, "double", PARSE_FIELD_DOUBLE_SWAPPED},
+    {7, 4, "DWORD", PARSE_FIELD_UI32},
+    {8, 1, "ConstantPoolString", PARSE_FIELD_UI8},
     // Files with more than 256 constants push their indexes in 16 bits.
-    {9, 2, "ConstantPoolString16"},
+    {9, 2, "ConstantPoolString16", PARSE_FIELD_UI16},
 }};
 
 // No size is known for the other type bytes, so the values after one cannot be told
 // apart: the rest of the Push data is shown as its value.
-const PushType kInvalidPushType{0xFFFF, kRestOfRecord, "invalid"};
+const PushType kInvalidPushType{0xFFFF, kRestOfRecord, "invalid", PARSE_FIELD_BYTES};
 
 const ActionTableEntry* lookupAction(uint32_t code) {
     auto row = std::find_if(kActionTable.begin(), kActionTable.end(),
@@ -193,9 +195,9 @@ uint32_t decodePush(DecodeContext& context, ItemHandle data, uint32_t start, uin
         uint32_t last = pushValueLast(values, type, values.offset(), end);
         // The item's end is known once its value is read.
         FieldCursor value = values.span(advance(values.offset(), 1), "Push Item %d", index);
-        value.flag("Push Type(%s) bPushType = %d", type.name, typeByte);
+        value.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI8)).flag("Push Type(%s) bPushType = %d", type.name, typeByte);
         value.skip(1);
-        value.through(last, "Push Data");
+        value.as(PARSE_FIELD_BYTES_OF(type.valueType)).through(last, "Push Data");
         context.out.setEnd(value.parent(), last);
         values.moveTo(value.offset());
     }
@@ -204,7 +206,8 @@ uint32_t decodePush(DecodeContext& context, ItemHandle data, uint32_t start, uin
 
 uint32_t decodeConstantPool(DecodeContext& context, ItemHandle data, uint32_t start, uint32_t length) {
     FieldCursor fields(context, data, start);
-    fields.field(2, "Constant Count"); // the strings are counted by the length
+    // The strings are counted by the length.
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI16)).field(2, "Constant Count");
     uint32_t end = advance(start, length);
     for (int index = 0; fields.moreBefore(end); ++index) fields.string("Constant%d", index);
     return fields.offset();
@@ -251,9 +254,9 @@ uint32_t decodeDoAction(DecodeContext& context, ItemHandle parent, uint32_t star
         uint32_t last = lastOf(records.offset(), hasData ? 3 + uint32_t{length} : 1);
         const ActionTableEntry* row = lookupAction(code);
         FieldCursor record = records.span(last, "%s", row ? row->name : "Unknow Action");
-        record.field(1, "ActionCode");
+        record.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI8)).field(1, "ActionCode");
         if (hasData) {
-            record.field(2, "ActionLength");
+            record.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI16)).field(2, "ActionLength");
             FieldCursor actionData = record.span(last, "ActionData");
             uint32_t resume = row ? row->splitData(context, actionData.parent(), actionData.offset(), length)
                                   : actionData.offset();

@@ -63,7 +63,9 @@ uint32_t decodeDoInitAction(DecodeContext& context, ItemHandle parent, uint32_t 
 uint32_t continuePlaceObject2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count,
                               uint32_t resume);
 // A whole CLIPACTIONS record from `start` (reserved word, all event flags, records,
-// end flag) for tags the exact plug-in does not decode (PlaceObject3 and later).
+// end flag) for tags the exact plug-in does not decode (PlaceObject3 and later), as
+// one "Clip Actions" group below `parent`. `end` is the end of the tag's data: the
+// records' actions are not read past it. Returns the offset after the end flag.
 uint32_t readClipActions(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t end);
 // DefineButton2's condition actions after the button records.
 uint32_t continueDefineButton2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count,

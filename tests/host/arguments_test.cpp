@@ -109,4 +109,12 @@ TEST(TagNames, NameTheCodesOfLaterVersionsFromTheLabel) {
     EXPECT_EQ(vizmora::laterTagName(12), nullptr); // the plug-in names it itself
 }
 
+TEST(TagNames, NameTheActionsOfLaterVersions) {
+    EXPECT_STREQ(vizmora::laterActionName(0x8E), "DefineFunction2");
+    EXPECT_STREQ(vizmora::laterActionName(0x8F), "Try");
+    EXPECT_STREQ(vizmora::laterActionName(0x69), "Extends");
+    EXPECT_EQ(vizmora::laterActionName(0x96), nullptr); // the plug-in names Push itself
+    EXPECT_EQ(vizmora::laterActionName(0xC0), nullptr);
+}
+
 } // namespace

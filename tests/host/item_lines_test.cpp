@@ -53,6 +53,35 @@ TEST(TextLine, NamesUnknownTagsFromLaterVersionsAndKeepsTheLabel) {
     EXPECT_EQ(vizmora::textLine(item(0x14, 0x19, "UnknowTag(195)"), 2), "    [00000014..00000019] UnknowTag(195)\n");
 }
 
+// An "Unknow Action" record is named by its code byte, the first of its range.
+TEST(TextLine, NamesActionsFromLaterVersionsByTheirCodeByte) {
+    const uint8_t movie[] = {0x8E, 0x00, 0x00, 0x2A, 0xC0, 0x00, 0x00};
+    struct {
+        uint32_t start, end;
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {0, 2, "Unknow Action", "  [00000000..00000002] Unknow Action  [DefineFunction2]\n"},
+        {3, 3, "Unknow Action", "  [00000003..00000003] Unknow Action  [Throw]\n"},
+        {4, 6, "Unknow Action", "  [00000004..00000006] Unknow Action\n"}, // no action has this code
+        {0, 2, "ActionData", "  [00000000..00000002] ActionData\n"},
+        {9, 9, "Unknow Action", "  [00000009..00000009] Unknow Action\n"}, // outside the movie
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        {
+            vizmora::LineWriter out(&text);
+            vizmora::TextStyle style;
+            style.movie = movie;
+            style.movieSize = sizeof movie;
+            vizmora::writeTextLine(out, item(c.start, c.end, c.name), 1, style);
+        }
+        EXPECT_EQ(text, c.line);
+    }
+    // Without the movie's bytes the record keeps its label alone.
+    EXPECT_EQ(vizmora::textLine(item(0, 2, "Unknow Action"), 1), "  [00000000..00000002] Unknow Action\n");
+}
+
 std::string styledLine(const ParseItemDesc& desc, bool decimal, const uint8_t* buffer, size_t size) {
     std::string text;
     {
