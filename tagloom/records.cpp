@@ -97,15 +97,20 @@ uint32_t readColorTransformWithAlpha(DecodeContext& context, ItemHandle parent, 
     return readTransform(context, parent, offset, "ColorTransformWithAlpha", 4);
 }
 
+uint64_t filterSize(const ByteReader& bytes, uint32_t offset) {
+    uint32_t type = bytes.u8(offset);
+    if (type >= std::size(kFilterSizes)) return 0;
+    const FilterSize& size = kFilterSizes[type];
+    return 1 + size.fixedBytes + size.growth(bytes, advance(offset, 1));
+}
+
 uint32_t filterListEnd(const ByteReader& bytes, uint32_t offset, uint32_t end) {
     uint32_t count = bytes.u8(offset);
     uint64_t next = uint64_t{offset} + 1;
     for (uint32_t filter = 0; filter < count && next < end; ++filter) {
-        uint32_t type = bytes.u8(next);
-        if (type >= std::size(kFilterSizes)) return end; // its size, and so the list's end, is unknown
-        const FilterSize& size = kFilterSizes[type];
-        uint32_t body = advance(static_cast<uint32_t>(next), 1);
-        next += 1 + size.fixedBytes + size.growth(bytes, body);
+        uint64_t size = filterSize(bytes, static_cast<uint32_t>(next));
+        if (size == 0) return end; // its size, and so the list's end, is unknown
+        next += size;
     }
     return static_cast<uint32_t>(std::min<uint64_t>(next, end));
 }
