@@ -76,7 +76,7 @@ inline constexpr uint32_t bytesOf(uint32_t type) { return PARSE_FIELD_BYTES_OF(t
 inline constexpr uint32_t bitsOf(int first, int count) { return PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, first, count); }
 
 // Opens a corpus tag with the complete plug-in as the file walk would.
-inline std::vector<Item> openCorpusTag(const testing_support::CorpusTag& tag) {
+inline std::vector<Item> openCompleteCorpusTag(const testing_support::CorpusTag& tag) {
     testing_support::RecordingEngine engine(tag.file->bytes);
     ItemHandle item = testing_support::openTag(engine, tag.code, tag.dataStart, tag.length, tagweave::completeProfile());
     return engine.tree(item);
