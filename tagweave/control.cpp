@@ -21,22 +21,24 @@ constexpr uint32_t kPasswordHashBytes = 32;
 constexpr int kMaxEncodedU32Bytes = 5;
 
 // The bytes of the EncodedU32 at the cursor (a set top bit says another byte follows,
-// five at most) and its value, low seven bits first.
+// five at most, none at or past `end`) and its value, low seven bits first.
 struct EncodedU32 {
     uint32_t size;
     uint32_t value;
 };
-EncodedU32 encodedU32At(const FieldCursor& fields) {
+EncodedU32 encodedU32At(const FieldCursor& fields, uint32_t end) {
     EncodedU32 number{0, 0};
     for (uint8_t byte = 0x80; (byte & 0x80) && number.size < kMaxEncodedU32Bytes; ++number.size) {
-        byte = fields.bytes().u8(advance(fields.offset(), number.size));
+        uint32_t at = advance(fields.offset(), number.size);
+        if (number.size > 0 && at >= end) break;
+        byte = fields.bytes().u8(at);
         number.value |= static_cast<uint32_t>(byte & 0x7F) << (7 * number.size);
     }
     return number;
 }
 
-uint32_t encodedU32(FieldCursor& fields, const char* label) {
-    EncodedU32 number = encodedU32At(fields);
+uint32_t encodedU32(FieldCursor& fields, uint32_t end, const char* label) {
+    EncodedU32 number = encodedU32At(fields, end);
     fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_ENCODEDU32)).field(number.size, label, number.value);
     return number.value;
 }
@@ -193,14 +195,14 @@ uint32_t decodeDefineSceneAndFrameLabelData(DecodeContext& context, ItemHandle p
                                             uint32_t count) {
     uint32_t end = advance(start, count);
     FieldCursor fields(context, parent, start);
-    uint32_t scenes = encodedU32(fields, "SceneCount (%u)");
+    uint32_t scenes = encodedU32(fields, end, "SceneCount (%u)");
     for (uint32_t scene = 0; scene < scenes && fields.moreBefore(end); ++scene) {
-        encodedU32(fields, "Offset (%u)");
+        encodedU32(fields, end, "Offset (%u)");
         fields.string("Name");
     }
-    uint32_t labels = fields.moreBefore(end) ? encodedU32(fields, "FrameLabelCount (%u)") : 0;
+    uint32_t labels = fields.moreBefore(end) ? encodedU32(fields, end, "FrameLabelCount (%u)") : 0;
     for (uint32_t label = 0; label < labels && fields.moreBefore(end); ++label) {
-        encodedU32(fields, "FrameNum (%u)");
+        encodedU32(fields, end, "FrameNum (%u)");
         fields.string("FrameLabel");
     }
     return fields.offset();
