@@ -25,9 +25,7 @@ uint32_t decodeDefineButtonCxform(DecodeContext& context, ItemHandle parent, uin
     uint32_t end = tagloom::advance(start, count);
     FieldCursor fields(context, parent, start);
     fields.u16("ButtonId");
-    do {
-        fields.record(tagloom::readColorTransform);
-    } while (fields.moreBefore(end));
+    while (fields.moreBefore(end)) fields.record(tagloom::readColorTransform);
     return fields.offset();
 }
 
