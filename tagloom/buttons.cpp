@@ -12,7 +12,7 @@ namespace tagloom {
 namespace {
 
 // The low four bits of a record's flags byte: the states in which the character shows.
-// Bits 7 to 4 are shown only as the whole byte.
+// Bits 7 to 4 are shown together as "ButtonReserved".
 struct ButtonState {
     int bit;
     const char* label;
@@ -33,9 +33,9 @@ constexpr uint8_t kFirstVersionWithFilters = 8;
 // is read at or past the end of the tag's data.
 void readRecordEffects(DecodeContext& context, FieldCursor& fields, uint8_t flags, uint32_t dataEnd) {
     if (context.fileVersion < kFirstVersionWithFilters) return;
-    if (flags & kHasFilterList && fields.moreBefore(dataEnd))
+    if ((flags & kHasFilterList) && fields.moreBefore(dataEnd))
         fields.moveTo(readFilterList(context, fields.parent(), fields.offset(), dataEnd));
-    if (flags & kHasBlendMode && fields.moreBefore(dataEnd)) fields.u8("BlendMode");
+    if ((flags & kHasBlendMode) && fields.moreBefore(dataEnd)) fields.u8("BlendMode");
 }
 
 // One button record at `at`; returns the offset of the byte after its last field.
