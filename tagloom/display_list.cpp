@@ -61,14 +61,17 @@ constexpr size_t kClipEventsBeforeVersion6 = 16;
 uint32_t readClipActionsHeader(DecodeContext& context, ItemHandle parent, uint32_t offset) {
     bool fourBytes = context.fileVersion >= 6;
     FieldCursor header(context, context.out.add(parent, offset, offset, "Clip Actions"), offset);
-    header.field(2, "Reserved");
+    header.u16("Reserved");
     uint32_t eventFlags = header.offset();
-    ItemHandle flags = header.field(fourBytes ? 4 : 2, "AllEventFlags");
+    ItemHandle flags = header.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)).field(fourBytes ? 4 : 2, "AllEventFlags");
     BitFieldCursor bits(context, eventFlags);
     size_t rows = fourBytes ? kClipEvents.size() : kClipEventsBeforeVersion6;
     for (size_t row = 0; row < rows; ++row) {
         uint32_t first = bits.index();
-        uint32_t value = bits.rawUnsigned(static_cast<int>(kClipEvents[row].bits));
+        uint64_t position = bits.bitPosition();
+        int width = static_cast<int>(kClipEvents[row].bits);
+        uint32_t value = bits.rawUnsigned(width);
+        bits.describeBits(PARSE_FIELD_UB, position, width, first);
         context.out.add(flags, first, bits.index(), "%s(%d)", kClipEvents[row].name, value);
     }
     return bits.index(); // the byte of the last flag, not aligned
@@ -78,38 +81,38 @@ uint32_t readClipActionsHeader(DecodeContext& context, ItemHandle parent, uint32
 
 uint32_t decodeRemoveObject(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "CharacterId");
-    fields.field(2, "Depth");
+    fields.u16("CharacterId");
+    fields.u16("Depth");
     return fields.offset();
 }
 
 uint32_t decodeSetBackgroundColor(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
-    fields.field(1, "Red");
-    fields.field(1, "Green");
-    fields.field(1, "Blue");
+    fields.u8("Red");
+    fields.u8("Green");
+    fields.u8("Blue");
     return fields.offset();
 }
 
 uint32_t decodeRemoveObject2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "Depth");
+    fields.u16("Depth");
     return fields.offset();
 }
 
 uint32_t decodeFrameLabel(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
-    fields.field(count, "FrameLabel");
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_STRING)).field(count, "FrameLabel");
     return fields.offset();
 }
 
 // The pairs are counted by the data length; the count field is only shown.
 uint32_t decodeExportAssets(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "Number of assets to export");
+    fields.u16("Number of assets to export");
     uint32_t end = advance(start, count);
     for (int index = 0; fields.moreBefore(end); ++index) {
-        fields.field(2, "Character ID to export (%d)", index);
+        fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI16)).field(2, "Character ID to export (%d)", index);
         fields.string("Identifier for exported character");
     }
     return fields.offset();
@@ -122,16 +125,16 @@ uint32_t decodePlaceObject2(DecodeContext& context, ItemHandle parent, uint32_t 
     std::array<bool, kPlaceFlags.size()> has{};
     for (size_t flag = 0; flag < kPlaceFlags.size(); ++flag) {
         has[flag] = (flags >> (7 - flag) & 1) != 0; // from bit 7 down
-        fields.flag(kPlaceFlags[flag], has[flag] ? 1 : 0);
+        fields.flagBits(static_cast<int>(flag), 1, kPlaceFlags[flag], has[flag] ? 1 : 0);
     }
     fields.skip(1);
-    fields.field(2, "Depth");
-    if (has[kHasCharacter]) fields.field(2, "CharacterId");
+    fields.u16("Depth");
+    if (has[kHasCharacter]) fields.u16("CharacterId");
     if (has[kHasMatrix]) fields.record(readMatrix);
     if (has[kHasColorTransform]) fields.record(readColorTransformWithAlpha);
-    if (has[kHasRatio]) fields.field(2, "Ratio");
+    if (has[kHasRatio]) fields.u16("Ratio");
     if (has[kHasName]) fields.string("Name");
-    if (has[kHasClipDepth]) fields.field(2, "Clip depth");
+    if (has[kHasClipDepth]) fields.u16("Clip depth");
     if (has[kHasClipActions]) fields.record(readClipActionsHeader);
     return fields.offset();
 }

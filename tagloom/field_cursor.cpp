@@ -116,6 +116,10 @@ int32_t BitFieldCursor::readSigned(ItemHandle parent, int count, const char* lab
     return addField(parent, PARSE_FIELD_SB, count, false, &BitReader::readSigned, label);
 }
 
+int32_t BitFieldCursor::readFixedBits(ItemHandle parent, int count, const char* label) {
+    return addField(parent, PARSE_FIELD_FB, count, false, &BitReader::readSigned, label);
+}
+
 uint32_t BitFieldCursor::readUnsignedOnLastByte(ItemHandle parent, int count, const char* label) {
     return addField(parent, PARSE_FIELD_UB, count, true, &BitReader::readUnsigned, label);
 }

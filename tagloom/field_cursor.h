@@ -107,6 +107,8 @@ public:
     // The label shows the value read (%d).
     uint32_t readUnsigned(ItemHandle parent, int count, const char* label);
     int32_t readSigned(ItemHandle parent, int count, const char* label);
+    // A signed field typed as 16.16 fixed-point bits (FB), as a matrix's scale and rotation.
+    int32_t readFixedBits(ItemHandle parent, int count, const char* label);
     uint32_t readUnsignedOnLastByte(ItemHandle parent, int count, const char* label);
     int32_t readSignedOnLastByte(ItemHandle parent, int count, const char* label);
 

@@ -56,19 +56,23 @@ ItemHandle addTagItems(DecodeContext& context, ItemHandle parent, uint32_t offse
     ItemHandle item = row ? context.out.add(parent, offset, lastByte(tag), "%s", row->name)
                           : context.out.add(parent, offset, lastByte(tag), "UnknowTag(%X)", tag.code);
     FieldCursor word(context, item, offset);
-    word.field(2, "TagID(0X%X)", tag.code);
+    word.as(PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 6, 10)).field(2, "TagID(0X%X)", tag.code);
     // A short length shares the word with the code; a long one follows it.
     FieldCursor length(context, item, tag.longForm ? word.offset() : offset);
-    length.field(tag.longForm ? 4 : 2, "TagLength");
+    if (tag.longForm)
+        length.u32("TagLength");
+    else
+        length.as(PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 0, 6)).field(2, "TagLength");
     return item;
 }
 
 ItemHandle readHeaderFields(DecodeContext& context, ItemHandle wholeFile, uint32_t size) {
     ItemHandle header = context.out.add(wholeFile, 0, size - 1, "Header");
-    context.out.add(header, 0, 2, "Signature");
+    FieldCursor fields(context, header, 0);
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_STRING)).field(3, "Signature");
     compressedFlag = isCompressed(context.bytes);
-    context.out.add(header, kVersionOffset, kVersionOffset, "Version");
-    context.out.add(header, 4, 7, "FileLength");
+    fields.u8("Version");
+    fields.u32("FileLength");
     return header;
 }
 
@@ -78,8 +82,9 @@ uint32_t readHeader(DecodeContext& context, ItemHandle wholeFile) {
     if (compressedFlag) return 8;
     ItemHandle frameSize = context.out.add(header, 8, size - 5, "FrameSize");
     readRectangle(context, frameSize, 8);
-    context.out.add(header, size - 4, size - 3, "FrameRate");
-    context.out.add(header, size - 2, size - 1, "FrameCount");
+    FieldCursor fields(context, header, size - 4);
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UFIXED8)).field(2, "FrameRate");
+    fields.u16("FrameCount");
     return size;
 }
 
@@ -157,8 +162,8 @@ uint32_t decodeTagData(IParseEngine* engine, ItemHandle item, const Profile& pro
 
 uint32_t decodeDefineSprite(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "Character ID of sprite");
-    fields.field(2, "Number of frames in sprite");
+    fields.u16("Character ID of sprite");
+    fields.u16("Number of frames in sprite");
     FieldCursor tags = fields.span(lastOf(start, count), "Tags in sprite");
     uint32_t end = advance(start, count);
     while (tags.moreBefore(end)) {

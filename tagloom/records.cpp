@@ -1,11 +1,32 @@
 #include "records.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "field_cursor.h"
 
 namespace tagloom {
 namespace {
+
+// The bytes of each filter after its type byte, by type (DropShadow, Blur, Glow,
+// Bevel, GradientGlow, Convolution, ColorMatrix, GradientBevel): a fixed part, and for
+// the gradient filters five bytes per colour (the count is their first byte), for the
+// convolution four per matrix cell (its width and height are its first two bytes).
+uint64_t noGrowth(const ByteReader&, uint32_t) { return 0; }
+uint64_t perGradientColor(const ByteReader& bytes, uint32_t body) { return 5ull * bytes.u8(body); }
+uint64_t perMatrixCell(const ByteReader& bytes, uint32_t body) {
+    return 4ull * bytes.u8(body) * bytes.u8(advance(body, 1));
+}
+
+struct FilterSize {
+    uint32_t fixedBytes;
+    uint64_t (*growth)(const ByteReader& bytes, uint32_t body);
+};
+const FilterSize kFilterSizes[] = {
+    {23, noGrowth}, {9, noGrowth},       {15, noGrowth}, {27, noGrowth},
+    {20, perGradientColor}, {15, perMatrixCell}, {80, noGrowth}, {20, perGradientColor},
+};
 
 const char* const kMultTerms[] = {"RedMultTerm(%d)", "GreenMultTerm(%d)", "BlueMultTerm(%d)", "AlphaMultTerm(%d)"};
 const char* const kAddTerms[] = {"RedAddTerm(%d)", "GreenAddTerm(%d)", "BlueAddTerm(%d)", "AlphaAddTerm(%d)"};
@@ -34,7 +55,9 @@ uint32_t readRectangle(DecodeContext& context, ItemHandle parent, uint32_t offse
     for (const char* label : {"Xmin (%d=%.2f * 20 twips)", "Xmax (%d=%.2f * 20 twips)", "Ymin (%d=%.2f * 20 twips)",
                               "Ymax (%d=%.2f * 20 twips)"}) {
         uint32_t start = bits.index();
+        uint64_t position = bits.bitPosition();
         int32_t twips = bits.rawSigned(valueBits);
+        bits.describeBits(PARSE_FIELD_SB, position, valueBits, start);
         context.out.add(rectangle.handle(), start, bits.index(), label, twips, twips * 0.05);
     }
     bits.align();
@@ -50,13 +73,13 @@ uint32_t readMatrix(DecodeContext& context, ItemHandle parent, uint32_t offset) 
     ItemHandle m = matrix.handle();
     if (bits.readUnsigned(m, 1, "HasScale = %d")) {
         int scaleBits = static_cast<int>(bits.readUnsigned(m, 5, "ScaleBits = %d"));
-        bits.readSigned(m, scaleBits, "ScaleX = %d");
-        bits.readSigned(m, scaleBits, "ScaleY = %d");
+        bits.readFixedBits(m, scaleBits, "ScaleX = %d");
+        bits.readFixedBits(m, scaleBits, "ScaleY = %d");
     }
     if (bits.readUnsigned(m, 1, "HasRotate = %d")) {
         int rotateBits = static_cast<int>(bits.readUnsigned(m, 5, "RotateBits = %d"));
-        bits.readSigned(m, rotateBits, "RotateX = %d");
-        bits.readSigned(m, rotateBits, "RotateY = %d");
+        bits.readFixedBits(m, rotateBits, "RotateX = %d");
+        bits.readFixedBits(m, rotateBits, "RotateY = %d");
     }
     int translateBits = static_cast<int>(bits.readUnsigned(m, 5, "TranslateBits = %d"));
     bits.readSigned(m, translateBits, "TranslateX = %d");
@@ -74,12 +97,37 @@ uint32_t readColorTransformWithAlpha(DecodeContext& context, ItemHandle parent, 
     return readTransform(context, parent, offset, "ColorTransformWithAlpha", 4);
 }
 
+uint64_t filterSize(const ByteReader& bytes, uint32_t offset) {
+    uint32_t type = bytes.u8(offset);
+    if (type >= std::size(kFilterSizes)) return 0;
+    const FilterSize& size = kFilterSizes[type];
+    return 1 + size.fixedBytes + size.growth(bytes, advance(offset, 1));
+}
+
+uint32_t filterListEnd(const ByteReader& bytes, uint32_t offset, uint32_t end) {
+    uint32_t count = bytes.u8(offset);
+    uint64_t next = uint64_t{offset} + 1;
+    for (uint32_t filter = 0; filter < count && next < end; ++filter) {
+        uint64_t size = filterSize(bytes, static_cast<uint32_t>(next));
+        if (size == 0) return end; // its size, and so the list's end, is unknown
+        next += size;
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(next, end));
+}
+
+uint32_t readFilterList(DecodeContext& context, ItemHandle parent, uint32_t offset, uint32_t end, const char* label) {
+    uint32_t listEnd = filterListEnd(context.bytes, offset, end);
+    ItemHandle list = context.out.add(parent, offset, listEnd - 1, "%s", label);
+    if (context.profile.decodeFilterList && list) context.profile.decodeFilterList(context, list, offset, listEnd);
+    return listEnd;
+}
+
 uint32_t readColor(DecodeContext& context, ItemHandle parent, uint32_t offset, int shapeVersion) {
     FieldCursor fields(context, parent, offset);
     if (shapeVersion == 3)
-        fields.field(4, "RGBA");
+        fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_RGBA)).field(4, "RGBA");
     else
-        fields.field(3, "RGB");
+        fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_RGB)).field(3, "RGB");
     return fields.offset();
 }
 

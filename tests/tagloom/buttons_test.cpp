@@ -46,9 +46,9 @@ TEST(DefineButton2, DecodesRecordsUpToTheEndFlag) {
     std::vector<TagCase> cases = {
         {"one record showing in every state", tag::DefineButton2, join({kHeader, plainRecordBytes(0x0F), {0x00}}),
          concat({header(), plainRecord(5, "1111"), {{1, "CharacterEndFlag", 12, 12}}}), 13},
-        {"state bits of 0x21; bit 5 only in the reserved byte", tag::DefineButton2,
+        {"state bits of 0x21; bit 5 only in the reserved byte before version 8", tag::DefineButton2,
          join({kHeader, plainRecordBytes(0x21), {0x00}}),
-         concat({header(), plainRecord(5, "0001"), {{1, "CharacterEndFlag", 12, 12}}}), 13},
+         concat({header(), plainRecord(5, "0001"), {{1, "CharacterEndFlag", 12, 12}}}), 13, 0, 7},
         {"a first byte of zero is the end flag of an empty list", tag::DefineButton2,
          join({kHeader, {0x00}, plainRecordBytes(0x0F)}), concat({header(), {{1, "CharacterEndFlag", 5, 5}}}), 6},
         {"a flags byte without any state bit is still a record", tag::DefineButton2,
@@ -101,6 +101,79 @@ TEST(DefineButton2, MalformedListsEndWithoutLeavingTheTag) {
          concat({header(), {{1, "CharacterEndFlag missing", 5, 4}}}), 5, 5},
         {"a header cut short by the end of the file", tag::DefineButton2, {0x01, 0x00, 0x00},
          concat({header(), {{1, "CharacterEndFlag missing", 5, 4}}}), 5},
+    };
+    expectTagCases(cases);
+}
+
+// From version 8 on, bit 4 of a record's flags byte announces a filter list and bit 5 a
+// blend mode byte, both after the colour transform; before it they are reserved bits.
+// Flash CS6 writes records with flags 0x33 (both, over and up).
+const Bytes kBlurFilterList{0x01,                   // one filter
+                            0x01,                   // Blur
+                            0x00, 0x00, 0x04, 0x00, // BlurX 4.0
+                            0x00, 0x00, 0x04, 0x00, // BlurY 4.0
+                            0b00001'000};           // passes 1, reserved
+Bytes effectsRecordBytes(const Bytes& filterList) {
+    return join({plainRecordBytes(0x33), filterList, {/* blend mode: multiply */ 0x03}});
+}
+
+TEST(DefineButton2, FilterListAndBlendModeFollowTheColourTransformFromVersion8) {
+    Bytes button = join({kHeader, effectsRecordBytes(kBlurFilterList), {0x00}});
+    Bytes gradientGlow = join({{0x01, /* GradientGlow */ 0x04, /* two colours */ 0x02},
+                               Bytes(2 * 4 + 2, 0x11), // colours and ratios
+                               Bytes(16 + 2 + 1, 0x00)});
+    Bytes convolution = join({{0x02, /* Convolution */ 0x05, /* 3 x 2 */ 0x03, 0x02}, Bytes(8 + 6 * 4 + 4 + 1, 0x00),
+                              /* ColorMatrix */ {0x06}, Bytes(80, 0x00)});
+    std::vector<TagCase> cases = {
+        {"version 8: one record with its filters and blend mode", tag::DefineButton2, button,
+         concat({header(), plainRecord(5, "0011"),
+                 {{2, "FilterList", 12, 22}, {2, "BlendMode", 23, 23}, {1, "CharacterEndFlag", 24, 24}}}),
+         25, 0, 8},
+        {"version 7: the bits are reserved and the filter list reads as the next record", tag::DefineButton2, button,
+         concat({header(), plainRecord(5, "0011"),
+                 {{1, "ButtonRecord", 12, 12},
+                  {2, "ButtonReserved", 12, 12},
+                  {2, "ButtonStateHitTest(0)", 12, 12},
+                  {2, "ButtonStateDown(0)", 12, 12},
+                  {2, "ButtonStateOver(0)", 12, 12},
+                  {2, "ButtonStateUp(1)", 12, 12},
+                  {2, "CharacterID", 13, 14},
+                  {2, "PlaceDepth", 15, 16}},
+                 emptyMatrix(2, 17), emptyColorTransform(2, 18), {{1, "CharacterEndFlag", 19, 19}}}),
+         20, 0, 7},
+        {"a gradient filter is five bytes longer per colour", tag::DefineButton2,
+         join({kHeader, effectsRecordBytes(gradientGlow), {0x00}}),
+         concat({header(), plainRecord(5, "0011"),
+                 {{2, "FilterList", 12, 12 + 3 + 10 + 19 - 1}, {2, "BlendMode", 44, 44}, {1, "CharacterEndFlag", 45, 45}}}),
+         46, 0, 8},
+        {"a convolution is four bytes longer per matrix cell", tag::DefineButton2,
+         join({kHeader, effectsRecordBytes(convolution), {0x00}}),
+         concat({header(), plainRecord(5, "0011"),
+                 {{2, "FilterList", 12, 12 + 4 + 37 + 81 - 1},
+                  {2, "BlendMode", 134, 134},
+                  {1, "CharacterEndFlag", 135, 135}}}),
+         136, 0, 10},
+        {"only the blend mode (flags 0x23)", tag::DefineButton2,
+         join({kHeader, plainRecordBytes(0x23), {0x0E, 0x00}}),
+         concat({header(), plainRecord(5, "0011"), {{2, "BlendMode", 12, 12}, {1, "CharacterEndFlag", 13, 13}}}), 14,
+         0, 9},
+    };
+    expectTagCases(cases);
+}
+
+TEST(DefineButton2, FilterListsThatCannotBeSizedEndWithTheTag) {
+    std::vector<TagCase> cases = {
+        {"an unknown filter type: the list runs to the end of the data", tag::DefineButton2,
+         join({kHeader, plainRecordBytes(0x13), {0x02, /* Blur */ 0x01}, Bytes(9, 0x00), {/* unknown */ 0x09, 0x00}}),
+         concat({header(), plainRecord(5, "0011"), {{2, "FilterList", 12, 24}, {1, "CharacterEndFlag missing", 25, 24}}}),
+         25, 0, 8},
+        {"a filter list longer than the tag stops at its end, and no blend mode is read there", tag::DefineButton2,
+         join({kHeader, plainRecordBytes(0x33), {0x01, /* DropShadow */ 0x00, 0x00}, {0x00, 0x00}}),
+         concat({header(), plainRecord(5, "0011"), {{2, "FilterList", 12, 14}, {1, "CharacterEndFlag missing", 15, 14}}}),
+         15, 15, 8},
+        {"a record that ends with the tag before its filter list", tag::DefineButton2,
+         join({kHeader, plainRecordBytes(0x33)}),
+         concat({header(), plainRecord(5, "0011"), {{1, "CharacterEndFlag missing", 12, 11}}}), 12, 0, 8},
     };
     expectTagCases(cases);
 }

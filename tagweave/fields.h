@@ -1,0 +1,71 @@
+// Small typed field readers the complete plug-in's decoders share, on top of the
+// field cursor: flag bytes from a table of bits, fixed-point and float numbers with
+// their value in the label, colours.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "field_cursor.h"
+
+namespace tagweave {
+
+using tagloom::FieldCursor;
+
+// A run of bits of a flags byte: `first` bits below its top bit, `count` bits long.
+// The label shows the bits' value (%d).
+struct FlagBits {
+    int first;
+    int count;
+    const char* label;
+};
+
+// The bits' value of the byte `flags`.
+inline uint32_t bitsOf(uint8_t flags, const FlagBits& bits) {
+    return static_cast<uint32_t>(flags >> (8 - bits.first - bits.count)) & ((1u << bits.count) - 1);
+}
+
+// One item per row over the flags byte at the cursor, then past it; returns the byte.
+template <size_t Rows>
+uint8_t flagByte(FieldCursor& fields, const FlagBits (&table)[Rows]) {
+    uint8_t flags = fields.peek();
+    for (const FlagBits& bits : table)
+        fields.flagBits(bits.first, bits.count, bits.label, static_cast<int>(bitsOf(flags, bits)));
+    fields.skip(1);
+    return flags;
+}
+
+// A 16.16 signed fixed-point number; the label shows it (%.2f).
+inline double fixed(FieldCursor& fields, const char* label) {
+    double value = static_cast<int32_t>(fields.bytes().u32(fields.offset())) / 65536.0;
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_FIXED)).field(4, label, value);
+    return value;
+}
+
+// An 8.8 signed fixed-point number; the label shows it (%.2f).
+inline double fixed8(FieldCursor& fields, const char* label) {
+    double value = fields.bytes().s16(fields.offset()) / 256.0;
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_FIXED8)).field(2, label, value);
+    return value;
+}
+
+// The IEEE 754 single at the cursor.
+inline double floatAt(const FieldCursor& fields) {
+    uint32_t bits = fields.bytes().u32(fields.offset());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// An IEEE 754 single; the label shows it (%.2f).
+inline double float32(FieldCursor& fields, const char* label) {
+    double value = floatAt(fields);
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_FLOAT)).field(4, label, value);
+    return value;
+}
+
+inline void rgba(FieldCursor& fields, const char* label) {
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_RGBA)).field(4, "%s", label);
+}
+
+} // namespace tagweave
