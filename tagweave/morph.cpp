@@ -86,6 +86,7 @@ uint32_t readMorphGradient(DecodeContext& context, ItemHandle fillStyle, uint32_
     fields.record(readNamedMatrix, "StartGradientMatrix");
     fields.record(readNamedMatrix, "EndGradientMatrix");
     uint32_t gradients = tagloom::readBitFields(fields, kGradientCountByte) & kNumGradients;
+    // At most 15 records: the count is four bits.
     for (uint32_t k = 0; k < gradients && fields.more(); ++k) {
         FieldCursor record = fields.span(tagloom::lastOf(fields.offset(), 10), "MorphGradRecord");
         record.u8("StartRatio (%d)");
@@ -136,11 +137,11 @@ uint32_t readMorphStyleCount(FieldCursor& fields, const char* label, const char*
     return count == 0xFF ? fields.u16(extendedLabel) : count;
 }
 
-uint32_t readMorphFillStyles(DecodeContext& context, ItemHandle parent, uint32_t offset) {
+uint32_t readMorphFillStyles(DecodeContext& context, ItemHandle parent, uint32_t offset, uint32_t end) {
     Group styles(context.out, parent, offset, "MorphFillStyles");
     FieldCursor fields(context, styles.handle(), offset);
     uint32_t count = readMorphStyleCount(fields, "FillStyleCount (%d)", "FillStyleCountExtended (%d)");
-    for (uint32_t k = 0; k < count && fields.more(); ++k)
+    for (uint32_t k = 0; k < count && fields.moreBefore(end); ++k)
         fields.moveTo(readMorphFillStyle(context, styles.handle(), fields.offset(), "MorphFillStyle"));
     styles.close(fields.offset() - 1);
     return fields.offset();
@@ -178,12 +179,13 @@ uint32_t readMorphLineStyle2(DecodeContext& context, ItemHandle parent, uint32_t
     return fields.offset();
 }
 
-uint32_t readMorphLineStyles(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+uint32_t readMorphLineStyles(DecodeContext& context, ItemHandle parent, uint32_t offset, int version, uint32_t end) {
     Group styles(context.out, parent, offset, "MorphLineStyles");
     FieldCursor fields(context, styles.handle(), offset);
     uint32_t count = readMorphStyleCount(fields, "LineStyleCount (%d)", "LineStyleCountExtended (%d)");
     auto read = version == 2 ? readMorphLineStyle2 : readMorphLineStyle;
-    for (uint32_t k = 0; k < count && fields.more(); ++k) fields.moveTo(read(context, styles.handle(), fields.offset()));
+    for (uint32_t k = 0; k < count && fields.moreBefore(end); ++k)
+        fields.moveTo(read(context, styles.handle(), fields.offset()));
     styles.close(fields.offset() - 1);
     return fields.offset();
 }
@@ -197,11 +199,12 @@ uint32_t readEdges(DecodeContext& context, ItemHandle parent, uint32_t offset, c
 }
 
 // The styles and both edge lists. The end edges follow the start edges' end record; the
-// head's offset to them agrees on well-formed files.
-uint32_t readMorphBody(DecodeContext& context, ItemHandle parent, uint32_t offset, int version) {
+// head's offset to them agrees on well-formed files. The style arrays stop at the tag's
+// end; the edges, like every shape's records, end at their end record alone.
+uint32_t readMorphBody(DecodeContext& context, ItemHandle parent, uint32_t offset, uint32_t end, int version) {
     FieldCursor fields(context, parent, offset);
-    fields.record(readMorphFillStyles);
-    fields.record(readMorphLineStyles, version);
+    fields.record(readMorphFillStyles, end);
+    fields.record(readMorphLineStyles, version, end);
     fields.record(readEdges, "StartEdges");
     fields.record(readEdges, "EndEdges");
     return fields.offset();
@@ -209,11 +212,15 @@ uint32_t readMorphBody(DecodeContext& context, ItemHandle parent, uint32_t offse
 
 } // namespace
 
-uint32_t continueDefineMorphShape(DecodeContext& context, ItemHandle parent, uint32_t, uint32_t, uint32_t resume) {
-    return readMorphBody(context, parent, resume, 1);
+// A tag that ends with its head has nothing more to show.
+uint32_t continueDefineMorphShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count,
+                                  uint32_t resume) {
+    uint32_t end = tagloom::advance(start, count);
+    if (resume >= end) return resume;
+    return readMorphBody(context, parent, resume, end, 1);
 }
 
-uint32_t decodeDefineMorphShape2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
+uint32_t decodeDefineMorphShape2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
     fields.u16("CharacterId (%d)");
     fields.record(tagloom::readBounds, "StartBounds");
@@ -222,7 +229,7 @@ uint32_t decodeDefineMorphShape2(DecodeContext& context, ItemHandle parent, uint
     fields.record(tagloom::readBounds, "EndEdgeBounds");
     tagloom::readBitFields(fields, kMorphShape2Flags);
     fields.u32("Offset (%d)");
-    return readMorphBody(context, parent, fields.offset(), 2);
+    return readMorphBody(context, parent, fields.offset(), tagloom::advance(start, count), 2);
 }
 
 } // namespace tagweave

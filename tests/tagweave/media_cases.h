@@ -47,6 +47,17 @@ inline void expectCompleteCases(const std::vector<TagCase>& cases) {
     }
 }
 
+// The items of LINESTYLE2's two flag bytes at `depth`: six over the byte `at`, the
+// other three over the next.
+inline Items lineStyle2Flags(int depth, int64_t at, const std::vector<std::string>& labels) {
+    Items items;
+    for (size_t k = 0; k < labels.size(); ++k) {
+        int64_t byte = at + (k < 6 ? 0 : 1);
+        items.push_back({depth, labels[k], byte, byte});
+    }
+    return items;
+}
+
 // The type and placement an item of a decoded case must carry: the first item with
 // the label, in pre-order.
 struct TypeCase {

@@ -26,13 +26,6 @@ const char* kNoFlags[4] = {"Reserved (0)", "UsesFillWindingRule (0)", "UsesNonSc
 const char* kWindingAndScaling[4] = {"Reserved (0)", "UsesFillWindingRule (1)", "UsesNonScalingStrokes (0)",
                                      "UsesScalingStrokes (1)"};
 
-// A LINESTYLE2's ten flag items at `depth` over the bytes `at` and `at + 1`.
-Items lineStyle2Flags(int depth, int64_t at, const std::vector<std::string>& labels) {
-    Items items;
-    for (size_t k = 0; k < labels.size(); ++k) items.push_back({depth, labels[k], at + (k < 6 ? 0 : 1), at + (k < 6 ? 0 : 1)});
-    return items;
-}
-
 const Bytes kMiterShape{0x01, 0x00, 0x00, 0x00,
                         0b00000'1'0'1,             // reserved, winding rule, non-scaling, scaling strokes
                         0x01, 0x00, 0x11, 0x22, 0x33, 0x44, // one solid RGBA fill
