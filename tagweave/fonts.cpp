@@ -188,10 +188,8 @@ void readKerningRecord(FontLayout& font, FieldCursor& fields) {
     fields.moveTo(record.offset());
 }
 
-void readLayout(FontLayout& font, FieldCursor& fields) {
-    fields.u16("FontAscent (%d)");
-    fields.u16("FontDescent (%d)");
-    fields.s16("FontLeading (%d)");
+// The per-glyph tables of the layout, which a font without glyphs leaves out.
+void readGlyphMetrics(FontLayout& font, FieldCursor& fields) {
     FieldCursor advances = fields.span(lastOf(fields.offset(), uint64_t{font.glyphs} * 2), "FontAdvanceTable");
     for (uint32_t k = 0; k < font.glyphs && advances.moreBefore(font.end); ++k) advances.s16("Advance (%d)");
     fields.moveTo(advances.offset());
@@ -201,7 +199,15 @@ void readLayout(FontLayout& font, FieldCursor& fields) {
         rectangles.record(tagloom::readRectangle);
     bounds.close(rectangles.offset() - 1);
     fields.moveTo(rectangles.offset());
+}
+
+void readLayout(FontLayout& font, FieldCursor& fields) {
+    fields.u16("FontAscent (%d)");
+    fields.u16("FontDescent (%d)");
+    fields.s16("FontLeading (%d)");
+    if (font.glyphs != 0) readGlyphMetrics(font, fields);
     uint32_t kernings = fields.u16("KerningCount (%d)");
+    if (kernings == 0) return;
     Group kerning(font.context.out, fields.parent(), fields.offset(), "FontKerningTable");
     FieldCursor records = fields.below(kerning.handle());
     for (uint32_t k = 0; k < kernings && records.moreBefore(font.end); ++k) readKerningRecord(font, records);
@@ -226,16 +232,19 @@ uint32_t decodeFont(DecodeContext& context, ItemHandle parent, uint32_t start, u
     FontLayout font{context, parent, advance(start, count), 0, flags & kWideOffsets ? 4u : 2u, flags & kWideCodes ? 2u : 1u};
     font.glyphs = fields.u16("NumGlyphs (%d)");
     uint32_t tableStart = fields.offset();
-    readOffsetTable(font, fields);
+    // A table that the glyph count carries past the tag's end ends the font there.
+    if (font.glyphs != 0) readOffsetTable(font, fields);
+    if (fields.offset() >= font.end) return fields.offset();
     if (hasCodeTableOffset(font, fields, flags & kHasLayout)) {
         uint32_t codeTableOffset = sizedField(fields, font.offsetSize, "CodeTableOffset (%u)");
         if (font.glyphs != 0) {
             readGlyphShapes(font, tableStart, fields.offset());
             fields.moveTo(advance(tableStart, codeTableOffset));
+            if (fields.offset() >= font.end) return fields.offset();
+            readCodeTable(font, fields);
         }
     }
-    readCodeTable(font, fields);
-    if (flags & kHasLayout) readLayout(font, fields);
+    if ((flags & kHasLayout) && fields.offset() < font.end) readLayout(font, fields);
     return fields.offset();
 }
 
@@ -292,7 +301,7 @@ uint32_t decodeDefineFontAlignZones(DecodeContext& context, ItemHandle parent, u
             halfField(data, "Range (%.2f)");
             parts.moveTo(data.offset());
         }
-        tagloom::readBitFields(parts, kZoneMaskFlags);
+        if (parts.moreBefore(end)) tagloom::readBitFields(parts, kZoneMaskFlags);
         context.out.setEnd(record, parts.offset() - 1);
         zones.moveTo(parts.offset());
     }
