@@ -83,9 +83,12 @@ bool isMp3Stream(const DecodeContext& context, uint32_t start) {
 
 } // namespace
 
+// A StartSound cut off after its sound id has no SOUNDINFO to show.
 uint32_t continueStartSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count,
                             uint32_t resume) {
-    return readSoundInfo(context, parent, resume, advance(start, count), "SoundInfo");
+    uint32_t end = advance(start, count);
+    if (resume >= end) return resume;
+    return readSoundInfo(context, parent, resume, end, "SoundInfo");
 }
 
 uint32_t decodeStartSound2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
