@@ -15,9 +15,9 @@ uint32_t decodeDefineBitsJPEG4(DecodeContext& context, ItemHandle parent, uint32
     double deblock = fields.bytes().u16(fields.offset()) / 256.0;
     fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UFIXED8)).field(2, "DeblockParam (%.2f)", deblock);
     fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)).field(alphaDataOffset, "ImageData");
-    if (fields.offset() > last) return fields.offset();
-    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)).through(last, "BitmapAlphaData");
-    return fields.offset();
+    // An image that fills the tag, or claims to run past it, leaves no alpha data.
+    if (fields.offset() <= last) fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)).through(last, "BitmapAlphaData");
+    return tagloom::advance(start, count);
 }
 
 } // namespace tagweave
