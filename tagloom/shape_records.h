@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "decode_context.h"
+#include "field_cursor.h"
 
 namespace tagloom {
 
@@ -18,6 +19,10 @@ uint32_t readShapeWithStyle(DecodeContext& context, ItemHandle parent, uint32_t 
 // SHAPE: the widths of the style indexes and the records up to the end record, as a
 // glyph outline or a morph shape's edges hold them.
 uint32_t readShape(DecodeContext& context, ItemHandle parent, uint32_t offset, int version);
+
+// A gradient's count byte from SWF 8 on (shape version 4, morph gradients): the spread
+// and interpolation modes, then the record count in its low four bits, which it returns.
+uint32_t readGradientModesAndCount(FieldCursor& fields);
 
 // The two flag bytes that open a LINESTYLE2 or a MORPHLINESTYLE2, one item per bit
 // field. Returns them as a little-endian word for the tests below.

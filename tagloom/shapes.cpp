@@ -129,8 +129,8 @@ int32_t readSignedField(ShapeRecords& shape, ItemHandle parent, uint32_t count, 
 // ---- Style arrays (whole bytes) ----
 
 // The count field of a style array: one byte, or the byte 0xFF and a 16-bit count.
-// Leaves the cursor after it and returns the count. The extended count is shown as its
-// three bytes, a type of none of the reader's.
+// Leaves the cursor after it and returns the count. The extended count (0xFF, then a
+// UI16) is no one type: it is shown as bytes.
 uint32_t readStyleCount(FieldCursor& styles, const char* label) {
     bool extended = styles.peek() == 0xFF;
     uint32_t count = extended ? styles.bytes().u16(advance(styles.offset(), 1)) : styles.peek();
@@ -165,7 +165,7 @@ uint32_t readFillStyle(DecodeContext& context, ItemHandle fillStyles, uint32_t o
 
 uint32_t readGradientCount(FieldCursor& fields, int version) {
     if (version < 4) return fields.u8("NumGradients");
-    return readBitFields(fields, kGradientCountByte) & kNumGradients;
+    return readGradientModesAndCount(fields);
 }
 
 uint32_t readGradient(DecodeContext& context, ItemHandle fillStyle, uint32_t offset, int version) {
@@ -372,6 +372,10 @@ uint32_t readShape(DecodeContext& context, ItemHandle parent, uint32_t offset, i
     ShapeRecords shape{context, version, BitFieldCursor(context, offset)};
     readIndexBits(shape, parent);
     return advance(readRecords(shape, parent), 1);
+}
+
+uint32_t readGradientModesAndCount(FieldCursor& fields) {
+    return readBitFields(fields, kGradientCountByte) & kNumGradients;
 }
 
 uint16_t readLineStyle2Flags(DecodeContext& context, ItemHandle parent, uint32_t offset) {

@@ -42,20 +42,6 @@ const MorphFillType kMorphFillTypes[] = {
     {0x43, "non-smoothed clipped bitmap fill", readMorphBitmap},
 };
 
-const char* const kSpreadModeNames[] = {"pad", "reflect", "repeat", "reserved"};
-const char* const kInterpolationModeNames[] = {"normal RGB", "linear RGB", "reserved", "reserved"};
-const tagloom::ValueNames kSpreadModes = tagloom::valueNames(kSpreadModeNames);
-const tagloom::ValueNames kInterpolationModes = tagloom::valueNames(kInterpolationModeNames);
-
-// The count byte of a morph gradient carries the modes of the gradient in its top bits,
-// as a shape's does from SWF 8 on.
-const ByteBitField kGradientCountByte[] = {
-    {0, 2, "SpreadMode (%d=%s)", &kSpreadModes},
-    {2, 2, "InterpolationMode (%d=%s)", &kInterpolationModes},
-    {4, 4, "NumGradients (%d)"},
-};
-constexpr uint8_t kNumGradients = 0x0F;
-
 const ByteBitField kMorphShape2Flags[] = {
     {0, 6, "Reserved (%d)"},
     {6, 1, "UsesNonScalingStrokes (%d)"},
@@ -85,7 +71,9 @@ uint32_t readMorphGradient(DecodeContext& context, ItemHandle fillStyle, uint32_
     FieldCursor fields(context, fillStyle, offset);
     fields.record(readNamedMatrix, "StartGradientMatrix");
     fields.record(readNamedMatrix, "EndGradientMatrix");
-    uint32_t gradients = tagloom::readBitFields(fields, kGradientCountByte) & kNumGradients;
+    // The count byte carries the gradient's modes in its top bits, as a shape's does
+    // from SWF 8 on.
+    uint32_t gradients = tagloom::readGradientModesAndCount(fields);
     // At most 15 records: the count is four bits.
     for (uint32_t k = 0; k < gradients && fields.more(); ++k) {
         FieldCursor record = fields.span(tagloom::lastOf(fields.offset(), 10), "MorphGradRecord");
