@@ -2,7 +2,7 @@
 #include "bit_fields.h"
 #include "decoders.h"
 #include "field_cursor.h"
-#include "records.h"
+#include "shape_records.h"
 #include "text_records.h"
 
 namespace tagweave {
@@ -49,7 +49,7 @@ uint32_t decodeDefineText2(DecodeContext& context, ItemHandle parent, uint32_t s
 uint32_t decodeDefineEditText(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
     fields.u16("CharacterID (%d)");
-    fields.record(tagloom::readRectangle);
+    fields.record(tagloom::readBounds, "Bounds");
     uint16_t flags = tagloom::readBitFields(fields, kEditTextFirstFlags);
     flags = static_cast<uint16_t>(flags | tagloom::readBitFields(fields, kEditTextSecondFlags) << 8);
     if (flags & kHasFont) fields.u16("FontID (%d)");
