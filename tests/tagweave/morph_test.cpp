@@ -181,7 +181,9 @@ TEST(MorphShapes, MalformedMorphShapesEndWithinBounds) {
         Opened opened = openComplete(c.code, c.data);
         for (const std::string& label : c.present) EXPECT_FALSE(itemsNamed(opened.items, label).empty()) << label;
         EXPECT_LT(opened.items.size(), 300u);
-        if (c.next) EXPECT_EQ(opened.next, kDataStart + c.next);
+        if (c.next) {
+            EXPECT_EQ(opened.next, kDataStart + c.next);
+        }
     }
 }
 

@@ -236,7 +236,9 @@ TEST(DefineShape4, MalformedShapesEndWithinBounds) {
         ASSERT_FALSE(opened.items.empty());
         EXPECT_EQ(opened.items.back().name, c.lastItem);
         EXPECT_LT(opened.items.size(), 200u);
-        if (c.next) EXPECT_EQ(opened.next, kDataStart + c.next);
+        if (c.next) {
+            EXPECT_EQ(opened.next, kDataStart + c.next);
+        }
     }
 }
 
