@@ -143,13 +143,12 @@ struct FontLayout {
 };
 
 // The offsets are counted from the offset table's start, CodeTableOffset among them.
-uint32_t readOffsetTable(FontLayout& font, FieldCursor& fields) {
+void readOffsetTable(FontLayout& font, FieldCursor& fields) {
     uint32_t size = font.offsetSize;
     FieldCursor table = fields.span(lastOf(fields.offset(), uint64_t{font.glyphs} * size), "OffsetTable");
     for (uint32_t k = 0; k < font.glyphs && table.moreBefore(font.end); ++k)
         indexedField(table, size, "Offset %d (%u)", k);
     fields.skip(uint64_t{font.glyphs} * size);
-    return fields.offset();
 }
 
 uint32_t offsetAt(const FontLayout& font, uint32_t tableStart, uint32_t k) {
