@@ -10,11 +10,14 @@ namespace {
 // Only 8-bit colour-mapped images carry the size of their colour table.
 constexpr uint8_t kColorMappedFormat = 3;
 
+// Image data is shown as its bytes.
+FieldCursor& raw(FieldCursor& fields) { return fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)); }
+
 // A character id followed by JPEG data up to the end of the tag.
 uint32_t decodeIdAndJpeg(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count, const char* idLabel) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, idLabel);
-    fields.through(lastOf(start, count), "JPEGData");
+    fields.u16(idLabel);
+    raw(fields).through(lastOf(start, count), "JPEGData");
     return advance(start, count);
 }
 
@@ -26,18 +29,18 @@ uint32_t decodeDefineBits(DecodeContext& context, ItemHandle parent, uint32_t st
 
 uint32_t decodeJPEGTables(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
-    fields.field(count, "JPEG encoding table");
+    raw(fields).field(count, "JPEG encoding table");
     return fields.offset();
 }
 
 uint32_t decodeDefineBitsLossless(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "CharacterID");
+    fields.u16("CharacterID");
     uint8_t format = fields.u8("BitmapFormat");
-    fields.field(2, "BitmapWidth");
-    fields.field(2, "BitmapHeight");
-    if (format == kColorMappedFormat) fields.field(1, "BitmapColorTableSize");
-    fields.through(lastOf(start, count), "ZlibBitmapData");
+    fields.u16("BitmapWidth");
+    fields.u16("BitmapHeight");
+    if (format == kColorMappedFormat) fields.u8("BitmapColorTableSize");
+    raw(fields).through(lastOf(start, count), "ZlibBitmapData");
     return advance(start, count);
 }
 
@@ -49,10 +52,10 @@ uint32_t decodeDefineBitsJPEG2(DecodeContext& context, ItemHandle parent, uint32
 // start of the file: the split point saturates at the last offset there is.
 uint32_t decodeDefineBitsJPEG3(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "CharacterID");
+    fields.u16("CharacterID");
     uint32_t alphaDataOffset = fields.u32("AlphaDataOffset");
-    fields.field(alphaDataOffset, "JPEGData");
-    fields.through(lastOf(start, count), "BitmapAlphaData");
+    raw(fields).field(alphaDataOffset, "JPEGData");
+    raw(fields).through(lastOf(start, count), "BitmapAlphaData");
     return advance(start, count);
 }
 

@@ -3,12 +3,11 @@
 // inside the tag data.
 #include "field_cursor.h"
 #include "records.h"
+#include "shape_records.h"
 #include "tag_table.h"
 
 namespace tagloom {
-namespace {
 
-// A group around one rectangle record; returns the offset just past the rectangle.
 uint32_t readBounds(DecodeContext& context, ItemHandle parent, uint32_t offset, const char* label) {
     Group bounds(context.out, parent, offset, label);
     uint32_t next = readRectangle(context, bounds.handle(), offset);
@@ -16,16 +15,14 @@ uint32_t readBounds(DecodeContext& context, ItemHandle parent, uint32_t offset, 
     return next;
 }
 
-} // namespace
-
 // The tag's length is not consulted: a tag too short for its head gets items that
 // reach past its data.
 uint32_t decodeDefineMorphShape(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "Character ID");
+    fields.u16("Character ID");
     fields.record(readBounds, "StartBounds");
     fields.record(readBounds, "EndBounds");
-    fields.field(4, "Offset");
+    fields.u32("Offset");
     return fields.offset();
 }
 

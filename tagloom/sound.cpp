@@ -80,42 +80,42 @@ const char* fieldName(uint8_t flags, int shift, const char* const (&names)[Rows]
 
 uint32_t decodeDefineSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "SoundID");
+    fields.u16("SoundID");
     uint8_t flags = fields.peek();
-    fields.flag("%s", fieldName(flags, kFormatShift, kFormatLabels));
-    fields.flag("%s", fieldName(flags, kRateShift, kRateLabels));
-    fields.flag("%s", fieldName(flags, kSizeShift, kSizeLabels));
-    fields.flag("%s", fieldName(flags, kChannelShift, kChannelLabels));
+    fields.flagBits(0, 4, "%s", fieldName(flags, kFormatShift, kFormatLabels));
+    fields.flagBits(4, 2, "%s", fieldName(flags, kRateShift, kRateLabels));
+    fields.flagBits(6, 1, "%s", fieldName(flags, kSizeShift, kSizeLabels));
+    fields.flagBits(7, 1, "%s", fieldName(flags, kChannelShift, kChannelLabels));
     fields.skip(1);
-    fields.field(4, "Sound Sample Count");
+    fields.u32("Sound Sample Count");
     uint32_t soundData = fields.offset();
-    fields.through(lastOf(start, count), "Sound Data");
+    fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)).through(lastOf(start, count), "Sound Data");
     return soundData;
 }
 
 uint32_t decodeStartSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
-    fields.field(2, "SoundId");
+    fields.u16("SoundId");
     return fields.offset();
 }
 
 uint32_t decodeSoundStreamHead(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
     uint8_t playback = fields.peek();
-    fields.flag("Reserved bit7 -> bit4");
-    fields.flag("PlaybackSoundRate bit3 -> bit2(%s)", fieldName(playback, kRateShift, kRateNames));
-    fields.flag("PlaybackSoundSize bit1(%s)", fieldName(playback, kSizeShift, kSizeNames));
-    fields.flag("PlaybackSoundType bit0(%s)", fieldName(playback, kChannelShift, kChannelNames));
+    fields.flagBits(0, 4, "Reserved bit7 -> bit4");
+    fields.flagBits(4, 2, "PlaybackSoundRate bit3 -> bit2(%s)", fieldName(playback, kRateShift, kRateNames));
+    fields.flagBits(6, 1, "PlaybackSoundSize bit1(%s)", fieldName(playback, kSizeShift, kSizeNames));
+    fields.flagBits(7, 1, "PlaybackSoundType bit0(%s)", fieldName(playback, kChannelShift, kChannelNames));
     fields.skip(1);
 
     uint8_t stream = fields.peek();
-    fields.flag("StreamSoundCompression bit7 -> bit4(%s)", fieldName(stream, kFormatShift, kCompressionNames));
-    fields.flag("StreamSoundRate bit3 -> bit2(%s)", fieldName(stream, kRateShift, kRateNames));
-    fields.flag("StreamSoundSize bit1(%s)", fieldName(stream, kSizeShift, kSizeNames));
-    fields.flag("StreamSoundType bit0(%s)", fieldName(stream, kChannelShift, kChannelNames));
+    fields.flagBits(0, 4, "StreamSoundCompression bit7 -> bit4(%s)", fieldName(stream, kFormatShift, kCompressionNames));
+    fields.flagBits(4, 2, "StreamSoundRate bit3 -> bit2(%s)", fieldName(stream, kRateShift, kRateNames));
+    fields.flagBits(6, 1, "StreamSoundSize bit1(%s)", fieldName(stream, kSizeShift, kSizeNames));
+    fields.flagBits(7, 1, "StreamSoundType bit0(%s)", fieldName(stream, kChannelShift, kChannelNames));
     fields.skip(1);
 
-    fields.field(2, "StreamSoundSampleCount");
+    fields.u16("StreamSoundSampleCount");
     return fields.offset();
 }
 
@@ -125,7 +125,7 @@ uint32_t decodeSoundStreamHead2(DecodeContext& context, ItemHandle parent, uint3
     uint32_t next = decodeSoundStreamHead(context, parent, start, count);
     uint8_t stream = context.bytes.u8(advance(start, 1));
     FieldCursor fields(context, parent, next);
-    if (stream >> kFormatShift == kMp3) fields.field(2, "LatencySeek");
+    if (stream >> kFormatShift == kMp3) fields.s16("LatencySeek");
     return next;
 }
 

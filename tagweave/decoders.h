@@ -121,6 +121,8 @@ uint32_t continueStartSound(DecodeContext& context, ItemHandle parent, uint32_t 
 uint32_t decodeStartSound2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 uint32_t continueSoundStreamHead(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count,
                                  uint32_t resume);
+uint32_t continueSoundStreamHead2(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count,
+                                  uint32_t resume);
 uint32_t decodeSoundStreamBlock(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 uint32_t decodeDefineButtonSound(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);
 uint32_t decodeDefineVideoStream(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t count);

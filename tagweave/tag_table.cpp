@@ -40,7 +40,7 @@ const WovenTag kTagTable[] = {
     {code::DoAction, exact::decodeDoAction},
     {code::DefineSprite, exact::decodeDefineSprite},
     {code::DefineSound, exact::decodeDefineSound},
-    {code::SoundStreamHead2, woven<exact::decodeSoundStreamHead2, continueSoundStreamHead>},
+    {code::SoundStreamHead2, woven<exact::decodeSoundStreamHead2, continueSoundStreamHead2>},
     {code::DefineBits, exact::decodeDefineBits},
     {code::JPEGTables, exact::decodeJPEGTables},
     {code::DefineBitsLossless, exact::decodeDefineBitsLossless},
