@@ -4,6 +4,7 @@ import os
 import subprocess
 
 KEYS = ["depth", "start", "end", "name", "deferred", "tagCode"]
+CLOSING_KEYS = (["note"], ["warning"], ["file"], ["file", "note"], ["file", "warning"])
 
 
 class Host:
@@ -34,11 +35,13 @@ class Host:
 
 def parse_lines(out, closing=None):
     """The item objects of --json output. The closing {"note": ...} and {"warning": ...}
-    objects go to `closing` when given (a list), else they fail the check."""
+    objects (with "file" first when several files are shown) and the {"file": ...}
+    objects that begin each file go to `closing` when given (a list), else they fail
+    the check."""
     items = []
     for number, line in enumerate(out.decode("ascii").splitlines(), 1):
         item = json.loads(line)
-        if closing is not None and list(item.keys()) in (["note"], ["warning"]):
+        if closing is not None and list(item.keys()) in CLOSING_KEYS:
             closing.append(item)
             continue
         if list(item.keys()) not in (KEYS, KEYS + ["bytes"]):
