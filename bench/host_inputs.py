@@ -6,7 +6,10 @@ with. usage: host_inputs.py KIND OUT [N]
            End tag every two zero bytes read as one more tag
   sprite   an FWS movie with one DefineSprite holding N ShowFrame tags
   tags     an FWS movie of N small top-level tags (SetBackgroundColor, ShowFrame)
+  corpus   an FWS movie of the top-level tags of every uncompressed movie of a corpus
+           folder (N, default ../shared/corpus), repeated until it passes 64 MiB
 """
+import os
 import struct
 import sys
 import zlib
@@ -43,11 +46,44 @@ def many_tags(count):
     return movie((tag(9, b"\x33\x66\x99") + tag(1, b"")) * (count // 2) + tag(0, b""))
 
 
+def top_level_tags(data):
+    """The whole records of the top-level tags before End."""
+    offset = ((4 * (data[8] >> 3) + 12) >> 3) + 12
+    found = []
+    while offset + 2 <= len(data):
+        word = struct.unpack_from("<H", data, offset)[0]
+        length, header = word & 0x3F, 2
+        if length == 0x3F:
+            if offset + 6 > len(data):
+                break
+            length, header = struct.unpack_from("<I", data, offset + 2)[0], 6
+        end = offset + header + length
+        if word >> 6 == 0 or end > len(data):
+            break
+        found.append(data[offset:end])
+        offset = end
+    return found
+
+
+def corpus_movie(folder):
+    once = []
+    for root, _, names in sorted(os.walk(folder)):
+        for name in sorted(names):
+            with open(os.path.join(root, name), "rb") as f:
+                data = f.read()
+            if name.endswith(".swf") and data[:3] == b"FWS" and len(data) > 9:
+                once += top_level_tags(data)
+    once = b"".join(once)
+    copies = -(-(64 << 20) // len(once))
+    return movie(once * copies + tag(0, b""))
+
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
-    n = int(sys.argv[3]) if len(sys.argv) > 3 else None
+    n = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else None
     data = {"bomb": lambda: bomb(n or 64), "sprite": lambda: sprite(n or 100000),
-            "tags": lambda: many_tags(n or 1000000)}[kind]()
+            "tags": lambda: many_tags(n or 1000000),
+            "corpus": lambda: corpus_movie(sys.argv[3] if len(sys.argv) > 3 else "../shared/corpus")}[kind]()
     with open(out, "wb") as f:
         f.write(data)
 

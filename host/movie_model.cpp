@@ -61,6 +61,7 @@ bool MovieModel::parse() {
     opened_.clear();
     if (engine_->Parse() != S_OK) return false;
     items_ = walk_.items;
+    pristine_ = true;
     return true;
 }
 
@@ -71,25 +72,28 @@ ItemHandle MovieModel::tagList() const {
     return top ? childNamed(engine_, top, swf::kTagsLabel) : nullptr;
 }
 
-void MovieModel::open(ItemHandle item, bool counted) {
-    if (item->deferred != 1 || opened_.count(item)) return;
+size_t MovieModel::open(ItemHandle item, bool counted) {
+    if (item->deferred != 1 || opened_.count(item)) return 0;
     if (counted && !hasRoom()) {
         if (shortfall_.closed++ == 0) {
             shortfall_.firstClosedAt = item->parent ? item->parent->start : item->start;
             shortfall_.firstClosedName = item->parent ? item->parent->name : item->name;
         }
-        return;
+        return 0;
     }
     opened_.insert(item);
+    pristine_ = false;
     engine_->ParseDeferred(item);
     progress_.tagOpened(item->start, movie_.parsed().size());
-    if (counted) items_ += subtreeSize(engine_, item) - 1;
+    size_t added = childCount(engine_, item) ? subtreeSize(engine_, item) - 1 : 0;
+    items_ += added;
     if (settings_.swf && checked_.insert(item->start).second) checkOpened(engine_, movie_, item);
+    return added;
 }
 
 std::vector<ItemHandle> MovieModel::itemAt(uint32_t offset) {
     std::vector<ItemHandle> chain;
-    if (!parse()) return chain;
+    if (!pristine_ && !parse()) return chain;
     ItemHandle deepest = nullptr;
     int deepestLevel = -1;
     walkPreOrder(engine_, root(), [&](ItemHandle item, int depth) {
@@ -124,8 +128,7 @@ void MovieModel::forEachTagOpened(const std::function<void(ItemHandle tag)>& vis
         uint64_t batch = 0;
         for (; next < tags.size() && batch < batchLimit; ++next) {
             walkPreOrder(engine_, tags[next], [&](ItemHandle item, int) {
-                open(item, false);
-                ++batch;
+                batch += open(item, false);
                 return true;
             });
             visit(tags[next]);

@@ -61,9 +61,10 @@ public:
     // The top-level tag list, or null.
     ItemHandle tagList() const;
 
-    // Opens a deferred item once and checks what its decoder added. With `counted`,
-    // only while the tree holds fewer items than the limit; a closed one is noted.
-    void open(ItemHandle item, bool counted = true);
+    // Opens a deferred item once and checks what its decoder added; returns the number
+    // of items added. With `counted`, only while the tree holds fewer items than the
+    // limit; one left closed is noted in the shortfall.
+    size_t open(ItemHandle item, bool counted = true);
     // Whether the tree may still grow.
     bool hasRoom() const { return items_ < settings_.itemLimit; }
 
@@ -95,6 +96,7 @@ private:
     swf::TagWalk walk_;
     Shortfall shortfall_;
     uint64_t items_ = 0;
+    bool pristine_ = false; // nothing opened since the last parse
     std::set<ItemHandle> opened_;
     std::set<uint64_t> checked_; // data items whose decoding was checked, by start
 };
