@@ -42,6 +42,9 @@ struct PageTree {
     size_t items() const { return starts.size(); }
 };
 
+// Whether row `i` is a deferred item that the limit left closed.
+bool isClosedRow(const PageTree& tree, size_t i);
+
 // Opens an item that the engine marks deferred; the host's opener also checks what the
 // decoder added.
 using OpenItem = std::function<void(ItemHandle)>;

@@ -75,10 +75,8 @@ ItemHandle MovieModel::tagList() const {
 size_t MovieModel::open(ItemHandle item, bool counted) {
     if (item->deferred != 1 || opened_.count(item)) return 0;
     if (counted && !hasRoom()) {
-        if (shortfall_.closed++ == 0) {
-            shortfall_.firstClosedAt = item->parent ? item->parent->start : item->start;
-            shortfall_.firstClosedName = item->parent ? item->parent->name : item->name;
-        }
+        ItemHandle tag = item->parent ? item->parent : item;
+        noteClosed(1, tag->start, tag->name);
         return 0;
     }
     opened_.insert(item);
@@ -89,6 +87,15 @@ size_t MovieModel::open(ItemHandle item, bool counted) {
     items_ += added;
     if (settings_.swf && checked_.insert(item->start).second) checkOpened(engine_, movie_, item);
     return added;
+}
+
+void MovieModel::noteClosed(uint64_t count, uint64_t tagStart, const std::string& tag) {
+    if (count == 0) return;
+    if (shortfall_.closed == 0) {
+        shortfall_.firstClosedAt = tagStart;
+        shortfall_.firstClosedName = tag;
+    }
+    shortfall_.closed += count;
 }
 
 std::vector<ItemHandle> MovieModel::itemAt(uint32_t offset) {

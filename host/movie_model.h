@@ -65,6 +65,8 @@ public:
     // of items added. With `counted`, only while the tree holds fewer items than the
     // limit; one left closed is noted in the shortfall.
     size_t open(ItemHandle item, bool counted = true);
+    // Notes deferred items that a view left closed at the limit, the first of them in `tag`.
+    void noteClosed(uint64_t count, uint64_t tagStart, const std::string& tag);
     // Whether the tree may still grow.
     bool hasRoom() const { return items_ < settings_.itemLimit; }
 

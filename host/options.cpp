@@ -36,8 +36,7 @@ std::string takeMaxSize(Options& options, const std::string& value) {
 }
 
 std::string takeMaxItems(Options& options, const std::string& value) {
-    if (!parseSize(value, &options.maxItems) || options.maxItems < 64) return "not a number of items from 64: " + value;
-    return "";
+    return parseSize(value, &options.maxItems) ? "" : "not a number of items: " + value;
 }
 
 std::string takeType(Options& options, const std::string& value) {

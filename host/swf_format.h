@@ -49,7 +49,7 @@ TagHeader tagHeaderAt(const std::vector<uint8_t>& movie, uint64_t offset);
 // The items the plug-in's walk adds for one tag: the tag, its TagID and TagLength, and
 // TagData when it has data. And what the header and the file add around the tags.
 const uint64_t kItemsPerTag = 3;
-const uint64_t kItemsAroundTags = 16;
+const uint64_t kItemsAroundTags = 15; // the file, the header's 13 items, the tag list
 
 // The top-level tags as the plug-in walks them, read from the tag headers alone, so
 // that the host knows what a walk will cost before the engine makes it.

@@ -246,7 +246,8 @@ private:
     }
 
     int writePage(MovieModel& model) {
-        PageTree tree = openPageTree(engine_, options_.maxItems, [&model](ItemHandle item) { model.open(item); });
+        PageTree tree = openPageTree(engine_, options_.maxItems, [&model](ItemHandle item) { model.open(item, false); });
+        noteClosedRows(tree, model);
         const Movie& movie = model.movie();
         PageInput page;
         page.fileName = movie.name;
@@ -266,6 +267,20 @@ private:
         bool written = std::fflush(out) == 0 && !std::ferror(out);
         if (out != stdout) written = std::fclose(out) == 0 && written;
         return written ? kOk : failure(kUsage, "cannot write " + shownPath);
+    }
+
+    // The page's rows of deferred items left closed, named by the first one's tag.
+    static void noteClosedRows(const PageTree& tree, MovieModel& model) {
+        for (size_t i = 0; i < tree.items() && tree.unopened; ++i) {
+            if (!isClosedRow(tree, i)) continue;
+            size_t tag = i;
+            while (tag > 0 && tree.depthFlags[tag] >> 2 >= tree.depthFlags[i] >> 2) --tag;
+            std::string name;
+            for (const auto& [label, id] : tree.labelIndex)
+                if (id == tree.labelIds[tag]) name = label;
+            model.noteClosed(tree.unopened, tree.starts[tag], name);
+            return;
+        }
     }
 
     const Options& options_;
