@@ -64,6 +64,11 @@ Kind kindOf(const std::string& path) {
     return Kind::Other;
 }
 
+std::string lastError(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? std::string() : reasonOf(errno);
+}
+
 std::string absolute(const std::string& path) {
     if (path.empty() || path == "-" || isAbsolute(path)) return path;
     std::string current = currentDirectory();

@@ -16,6 +16,9 @@ enum class Kind { Missing, File, Directory, Other };
 // What a path names (Other: a fifo, a device, a socket).
 Kind kindOf(const std::string& path);
 
+// Why a path cannot be looked at, in the system's words ("" when it can).
+std::string lastError(const std::string& path);
+
 // The path made absolute against the current directory; unchanged when it already is.
 std::string absolute(const std::string& path);
 

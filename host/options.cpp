@@ -82,8 +82,9 @@ std::string checkConflicts(const std::set<std::string>& given) {
 const std::vector<ExitCodeRow> kExitCodes = {
     {kOk, "every file shown"},
     {kNoPlugin, "no plug-in took a file"},
-    {kUsage, "usage error, a file or folder that cannot be read or written, a directory\n"
-             "without --summary, a folder without *.swf, or a movie larger than --max-size"},
+    {kUsage, "usage error, a file or folder that cannot be read or written, a\n"
+             "directory without --summary, a folder without *.swf, or a movie\n"
+             "larger than --max-size"},
     {kNoEngine, "the engine library cannot be loaded"},
     {kOffsetOutside, "an --at offset lies outside the movie"},
     {kItemLimit, "a tree would pass --max-items: what fits is shown, and the message\n"
@@ -94,9 +95,9 @@ const std::vector<ExitCodeRow> kExitCodes = {
 
 const std::vector<OptionRow> kOptionRows = {
     {"--json", nullptr,
-     "one JSON object per item, in pre-order; notes and warnings follow as\n"
-     "{\"note\": ...} and {\"warning\": ...} objects; with several files each file's\n"
-     "lines begin with {\"file\": ...}",
+     "one JSON object per item, in pre-order; notes and warnings\n"
+     "follow as {\"note\": ...} and {\"warning\": ...} objects; with\n"
+     "several files, each file's lines begin with {\"file\": ...}",
      [](Options& o, const std::string&) { o.print.json = true; return std::string(); }},
     {"--expand", nullptr, "open every deferred item (every tag's data) while printing",
      [](Options& o, const std::string&) { o.print.expand = true; return std::string(); }},
@@ -104,18 +105,20 @@ const std::vector<OptionRow> kOptionRows = {
     {"--decimal", nullptr, "print ranges in decimal instead of hex",
      [](Options& o, const std::string&) { o.print.text.decimal = true; return std::string(); }},
     {"--bytes", nullptr,
-     "show up to 16 bytes of each leaf and what they hold; in --json a last\n"
-     "\"bytes\" key on leaf objects",
+     "show up to 16 bytes of each leaf and what they hold; in\n"
+     "--json a last \"bytes\" key on leaf objects",
      [](Options& o, const std::string&) { o.print.bytes = true; return std::string(); }},
     {"--at", "OFFSET",
-     "print only the item at a byte offset and its ancestors; repeatable. The\n"
-     "answer depends on the file and the offset alone. OFFSET is decimal (0100 is\n"
-     "one hundred), hex with 0x (0x1A), or 8 hex digits and h (0000001Ah)",
+     "print only the item at a byte offset and its ancestors;\n"
+     "repeatable; the answer depends on the file and the offset\n"
+     "alone. OFFSET is decimal (0100 is one hundred), hex with\n"
+     "0x (0x1A), or 8 hex digits and h (0000001Ah)",
      takeOffset},
     {"--summary", nullptr,
-     "per movie: version, compression, sizes, frame count, tag counts and bytes\n"
-     "(top level and inside sprites), trailing data, warnings; then a total.\n"
-     "Directories are walked for *.swf. With --json: one object per movie",
+     "per movie: version, compression, sizes, frame count, tag\n"
+     "counts and bytes (top level and inside sprites), trailing\n"
+     "data after End, warnings; then a total. Directories are\n"
+     "walked for *.swf. With --json: one object per movie",
      [](Options& o, const std::string&) { return setFlag(&Options::summary, o); }},
     {"--raw", nullptr, "hand the engine the file's own bytes, without inflating",
      [](Options& o, const std::string&) { return setFlag(&Options::raw, o); }},
@@ -125,16 +128,17 @@ const std::vector<OptionRow> kOptionRows = {
          return value.empty() ? std::string("an empty file name") : std::string();
      }},
     {"--max-size", "N",
-     "refuse movies larger than N bytes once inflated (default 1G; K, M and G\n"
-     "suffixes; at most 4294967295)",
+     "refuse movies larger than N bytes once inflated (default\n"
+     "1G; K, M and G suffixes; at most 4294967295)",
      takeMaxSize},
     {"--max-items", "N",
-     "the most items a tree may hold, in every mode (default 3000000): a walk or\n"
-     "an opening that would pass it shows what fits and names the first tag left out",
+     "the most items a tree may hold, in every mode (default\n"
+     "3000000): a walk or opening that would pass it shows what\n"
+     "fits and names the first tag left out",
      takeMaxItems},
-    {"--type", "T", "the file type handed to the engine (default: swf); any file is then taken as it is",
+    {"--type", "T", "the file type handed to the engine (default: swf); a named\ntype takes any file as it is",
      takeType},
-    {"--html", nullptr, "write a viewer page (one self-contained HTML file) in place of the tree\n(one input only)",
+    {"--html", nullptr, "write a viewer page (one self-contained HTML file) in\nplace of the tree (one input only)",
      [](Options& o, const std::string&) { return setFlag(&Options::html, o); }},
     {"-o", "OUT", "with --html: write the page to OUT, not to standard output",
      [](Options& o, const std::string& value) {
@@ -197,9 +201,10 @@ std::string helpText() {
     const size_t column = 20;
     std::string text =
         "usage: vizmora [OPTION]... [FILE]...\n"
-        "Shows the tree of named byte ranges that the Quillon engine builds for SWF movies.\n"
-        "A compressed movie (CWS: zlib, ZWS: LZMA) is inflated first; offsets then refer to\n"
-        "the inflated movie. FILE may be - for standard input, or a file:// URL.\n"
+        "Shows the tree of named byte ranges that the Quillon engine builds for SWF\n"
+        "movies. A compressed movie (CWS: zlib, ZWS: LZMA) is inflated first; offsets\n"
+        "then refer to the inflated movie. FILE may be - for standard input, or a\n"
+        "file:// URL.\n"
         "With no FILE, the sample movie beside vizmora is shown.\n\n";
     for (const OptionRow& row : kOptionRows) {
         std::string head = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");

@@ -72,10 +72,17 @@ int swfFilesBelow(const std::string& name, const std::string& directory, std::ve
     int status = kOk;
     for (const files::Entry& entry : entries) {
         std::string entryName = files::join(name, entry.name), entryPath = files::join(directory, entry.name);
-        if (entry.kind == files::Kind::Directory)
+        if (entry.kind == files::Kind::Directory) {
             status = std::max(status, swfFilesBelow(entryName, entryPath, found));
-        else if (entry.kind == files::Kind::File && hasSwfExtension(entry.name))
-            found->push_back({entryName, entryPath});
+        } else if (hasSwfExtension(entry.name)) {
+            // A link to nothing, or a fifo or device that could block the walk, is named.
+            if (entry.kind == files::Kind::File)
+                found->push_back({entryName, entryPath});
+            else if (entry.kind == files::Kind::Missing)
+                status = failure(kUsage, "cannot read " + entryName + ": " + files::lastError(entryPath));
+            else
+                status = failure(kUsage, entryName + " is not a regular file: skipped");
+        }
     }
     return status;
 }

@@ -15,14 +15,14 @@ class Host:
     def path(self, path):
         return self.path_prefix + path
 
-    def run(self, *args, timeout=300, input=None):
+    def run(self, *args, timeout=300, input=None, cwd=None):
         """Returns (exit code, stdout bytes, stderr text); `input` goes to standard input."""
         environment = None
         if input is not None:
             environment = dict(os.environ, QUILLON_WINE_STDIN="1")  # the Wine runner passes it on
         done = subprocess.run(self.command + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               stdin=subprocess.DEVNULL if input is None else None, input=input, timeout=timeout,
-                              env=environment)
+                              env=environment, cwd=cwd)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
     def items(self, *args, closing=None):
