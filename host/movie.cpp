@@ -72,8 +72,7 @@ bool prepareMovie(Movie& movie, bool raw, uint64_t maxSize, std::string* error) 
         *error = movie.name + " inflates to more than the limit of " + sizeText(maxSize) + " (--max-size)";
         return false;
     }
-    for (InflateWarning& warning : result.warnings)
-        movie.warnings.push_back({warning.offset, std::move(warning.text), true});
+    for (Warning& warning : result.warnings) movie.warnings.push_back(std::move(warning));
     if (result.movie.empty()) {
         movie.warn(0, "nothing could be inflated: the file is shown as it is");
         return true;

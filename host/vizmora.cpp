@@ -261,7 +261,7 @@ private:
         page.bytes = movie.parsed().data();
         page.size = model.walk().shownSize;
         page.notes = movie.notes;
-        for (const Warning& warning : movie.warnings) page.warnings.push_back({warning.offset, warning.text, warning.inFile});
+        page.warnings = movie.warnings;
         const std::string& path = options_.pageOutput;
         std::string reason = "the output is closed";
         std::FILE* out = path.empty() ? stdout : files::openForWriting(path, &reason);
