@@ -102,8 +102,12 @@ class ModelTest(unittest.TestCase):
         self.assertEqual(summary["tags"], {"tagShowFrame": {"count": 1, "bytes": 2}, "tagEnd": {"count": 1, "bytes": 2}})
         self.assertEqual(summary["trailingBytes"], (64 << 20) - 25)
 
-    @unittest.skipUnless(NATIVE and hasattr(os, "fork"), "the address-space limit is set natively")
+    def native_only(self, why):
+        if not NATIVE:
+            self.skipTest(why)
+
     def test_the_bomb_with_the_default_limit_fits_in_a_gigabyte(self):
+        self.native_only("the address-space limit is set on the native program")
         import resource
         path = self.write("bomb.swf", bomb(64))
 
@@ -125,7 +129,7 @@ class ModelTest(unittest.TestCase):
         self.assertEqual(summary["spriteTags"]["tagShowFrame"], {"count": count, "bytes": 2 * count})
         code, out, err = HOST.run("--expand", path, timeout=600)
         self.assertEqual(code, 0, err)
-        self.assertEqual(out.count(b"] tagShowFrame\n"), count + 1)
+        self.assertEqual(out.replace(b"\r\n", b"\n").count(b"] tagShowFrame\n"), count + 1)
 
     def test_a_tree_past_the_limit_shows_what_fits_and_names_the_first_tag_left_out(self):
         tags = tag(9, b"\x33\x66\x99") * 30 + tag(0)
@@ -172,8 +176,8 @@ class ModelTest(unittest.TestCase):
 
     # ---- errors are errors ----
 
-    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
     def test_a_failed_write_is_an_error(self):
+        self.native_only("the Wine runner passes the program's output on itself")
         path = self.write("mixed.swf", MIXED)
         for options in (["--expand"], ["--summary"], ["--json", "--expand"], ["--html"], ["--at", "30"]):
             with self.subTest(options=options):
@@ -189,6 +193,8 @@ class ModelTest(unittest.TestCase):
         code, out, err = HOST.run("--summary", HOST.path(empty))
         self.assertEqual((code, out), (2, b""))
         self.assertIn("no *.swf file in", err)
+        if not NATIVE:
+            return  # Wine's directory listing leaves links to nothing out
         movies = os.path.join(self.folder, "movies")
         self.write("movies/a.swf", MIXED)
         os.symlink(os.path.join(self.folder, "nowhere.swf"), os.path.join(movies, "gone.swf"))
@@ -241,8 +247,8 @@ class ModelTest(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("is a directory", err)
 
-    @unittest.skipUnless(NATIVE and hasattr(os, "mkfifo"), "a fifo is made natively")
     def test_a_fifo_is_read_to_its_end(self):
+        self.native_only("a fifo is a Unix file")
         fifo = os.path.join(self.folder, "pipe.swf")
         os.mkfifo(fifo)
 
@@ -258,8 +264,8 @@ class ModelTest(unittest.TestCase):
                 writer.join()
                 self.assertEqual(code, expected, err)
 
-    @unittest.skipUnless(NATIVE, "the program is copied natively")
     def test_an_engine_that_cannot_load_says_why(self):
+        self.native_only("the program is run without the Wine runner")
         program = HOST.command[-1]
         bare = os.path.join(self.folder, "bare")
         os.makedirs(bare)

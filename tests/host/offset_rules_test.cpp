@@ -28,7 +28,9 @@ TEST(OffsetSyntax, MatchesTheSharedCases) {
         uint32_t offset = 0;
         bool parsed = vizmora::parseOffset(c["text"].text, &offset);
         EXPECT_EQ(parsed, !c["offset"].isNull()) << c["text"].text;
-        if (parsed && !c["offset"].isNull()) EXPECT_EQ(offset, static_cast<uint32_t>(c["offset"].number)) << c["text"].text;
+        if (parsed && !c["offset"].isNull()) {
+            EXPECT_EQ(offset, static_cast<uint32_t>(c["offset"].number)) << c["text"].text;
+        }
     }
 }
 
