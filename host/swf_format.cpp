@@ -158,6 +158,13 @@ TagWalk walkTags(const std::vector<uint8_t>& movie, uint64_t size, uint64_t item
     return walk;
 }
 
+bool isSwfFileType(const std::string& type) {
+    static const char* const kSwfTypes[] = {"swf", "fullswf"};
+    std::string lower = type;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return std::find(std::begin(kSwfTypes), std::end(kSwfTypes), lower) != std::end(kSwfTypes);
+}
+
 bool stopsEarlyByDesign(uint32_t code) {
     return std::find(std::begin(kStopsEarly), std::end(kStopsEarly), code) != std::end(kStopsEarly);
 }

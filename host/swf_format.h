@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vizmora::swf {
@@ -72,7 +73,12 @@ TagWalk walkTags(const std::vector<uint8_t>& movie, uint64_t size, uint64_t item
 // or a record list that gets no items.
 bool stopsEarlyByDesign(uint32_t code);
 
-// ---- the plug-ins' labels that the host looks for ----
+// ---- the plug-ins and their labels ----
+
+// Whether a file type names a SWF plug-in ("swf", "fullswf", any case): the host's
+// knowledge of the format (checks, tag walk, summary) applies to its trees.
+bool isSwfFileType(const std::string& type);
+
 
 extern const char kTagsLabel[];        // the top-level tag list under the root
 extern const char kTagDataLabel[];     // a tag's data, deferred at top level

@@ -135,15 +135,6 @@ IParseEngine* createEngine(platform::Module library) {
     return created == S_OK ? engine : nullptr;
 }
 
-// Whether the host's SWF knowledge (checks, tag walk, summary) applies to a file type.
-bool isSwfType(const std::string& type) {
-    static const char* const kSwfTypes[] = {"swf", "fullswf"};
-    std::string lower = type;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return std::find(std::begin(kSwfTypes), std::end(kSwfTypes), lower) != std::end(kSwfTypes);
-}
-
 std::string hexText(uint64_t value) {
     char text[20];
     std::snprintf(text, sizeof text, "%08llXh", static_cast<unsigned long long>(value));
@@ -182,7 +173,7 @@ public:
         if (!readInput(input.path, input.name, options_.maxSize, &movie.file, &error)) return failure(kUsage, error);
         if (!options_.typeGiven && swf::signatureOf(movie.file) == swf::Signature::None)
             return failure(kNotSwf, notAMovie(movie));
-        bool swf = isSwfType(options_.fileType);
+        bool swf = swf::isSwfFileType(options_.fileType);
         if (swf && !prepareMovie(movie, options_.raw, options_.maxSize, &error)) return failure(kUsage, error);
         if (!options_.saveInflated.empty() &&
             !files::writeAll(options_.saveInflated, movie.parsed().data(), movie.parsed().size(), &error))

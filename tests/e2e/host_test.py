@@ -146,7 +146,7 @@ class HostTest(unittest.TestCase):
         for option in ("--json", "--expand", "--depth", "--decimal", "--bytes", "--at", "--summary", "--raw",
                        "--save-inflated", "--max-size", "--type", "--help", "--version"):
             self.assertIn(option, text)
-        for exit_code in range(5):
+        for exit_code in range(7):
             self.assertRegex(text, r"\n  %d  " % exit_code)
         code, out, err = HOST.run("--version")
         self.assertEqual((code, out.decode().split()[0]), (0, "vizmora"))
