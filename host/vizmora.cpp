@@ -233,6 +233,13 @@ private:
         int status = kOk;
         if (options_.offsets.empty()) printTree(model, options_.print, out_);
         for (uint32_t offset : options_.offsets) {
+            if (offset < movie.parsed().size() && offset >= model.walk().shownSize) {
+                out_.flush();
+                status = std::max(status, failure(kItemLimit, movie.name + ": offset " + std::to_string(offset) +
+                                                                   " lies past the tags that --max-items " +
+                                                                   std::to_string(options_.maxItems) + " lets the tree hold"));
+                continue;
+            }
             if (printItemsAt(model, offset, options_.print, out_)) continue;
             out_.flush();
             status = failure(kOffsetOutside, movie.name + ": offset " + std::to_string(offset) + " (0x" +

@@ -145,6 +145,11 @@ class ModelTest(unittest.TestCase):
         self.assertEqual(len(parse_lines(out, [])), closed + 10 * 3)  # ten tags opened, three fields each
         code, out, err = HOST.run("--json", "--max-items", str(closed + 4 * 21), path)
         self.assertEqual(code, 0, err)
+        past = 21 + 10 * 5 + 1  # inside the first tag left out
+        code, out, err = HOST.run("--at", "22", "--at", str(past), "--max-items", str(closed), path)
+        self.assertEqual(code, 5)
+        self.assertIn("offset %d lies past the tags that --max-items %d lets the tree hold" % (past, closed), err)
+        self.assertIn("at 00000016h (22):", out.decode())
 
     # ---- --at is a function of the file and the offset ----
 
