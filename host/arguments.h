@@ -8,8 +8,8 @@
 namespace vizmora {
 
 // A byte offset: decimal ("100", never octal: "0100" is one hundred), hex with "0x",
-// or the 8 hex digits that text output prints followed by "h" ("0000000Bh"). False
-// for anything else and for values beyond 0xFFFFFFFF.
+// or the 8 hex digits that text output prints followed by "h" ("0000000Bh"). False for anything else and for values beyond 0xFFFFFFFF.
+// viewer/offset_rules.js is the same rule; tests/cases/offsets.json holds the cases.
 bool parseOffset(const std::string& text, uint32_t* offset);
 
 // A size in bytes: decimal or 0x hex, optionally followed by K, M or G (powers of

@@ -44,6 +44,8 @@ void addRow(PageTree& tree, ItemHandle item, uint32_t depth, uint32_t flags) {
 
 } // namespace
 
+bool isClosedRow(const PageTree& tree, size_t i) { return (tree.depthFlags[i] & (kDeferredFlag | kOpenedFlag)) == kDeferredFlag; }
+
 // The walk of `vizmora --expand`: pre-order, each deferred item opened when it is
 // reached. Once the tree holds the limit's items, deferred items stay closed.
 PageTree openPageTree(IParseEngine* engine, size_t limit, const OpenItem& open) {
@@ -151,6 +153,9 @@ const Placeholder kPlaceholders[] = {
     {"title", [](std::FILE* out, const PageParts& parts) { put(out, htmlText(baseName(parts.input.fileName))); }},
     {"style", [](std::FILE* out, const PageParts&) {
          std::fwrite(viewer_files::viewer_css, 1, viewer_files::viewer_css_size, out);
+     }},
+    {"offset-rules", [](std::FILE* out, const PageParts&) {
+         std::fwrite(viewer_files::offset_rules_js, 1, viewer_files::offset_rules_js_size, out);
      }},
     {"script", [](std::FILE* out, const PageParts&) {
          std::fwrite(viewer_files::viewer_js, 1, viewer_files::viewer_js_size, out);

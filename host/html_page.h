@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "parse_engine.h"
+#include "warning.h"
 
 namespace vizmora {
 
 // A warning shown on the page as a link to the byte it names; an offset of the
 // compressed file (`inFile`) has no byte on the page and is shown without a link.
-struct PageWarning {
-    uint64_t offset;
-    std::string text;
-    bool inFile = false;
-};
+using PageWarning = Warning;
 
 struct PageInput {
     std::string fileName;                // shown as the page's title; its directory is dropped
@@ -41,6 +38,9 @@ struct PageTree {
 
     size_t items() const { return starts.size(); }
 };
+
+// Whether row `i` is a deferred item that the limit left closed.
+bool isClosedRow(const PageTree& tree, size_t i);
 
 // Opens an item that the engine marks deferred; the host's opener also checks what the
 // decoder added.

@@ -1,6 +1,6 @@
 #include "item_lines.h"
 
-#include "tag_names.h"
+#include "swf_format.h"
 
 namespace vizmora {
 namespace {

@@ -41,8 +41,8 @@ LineWriter::~LineWriter() {
 
 void LineWriter::flush() {
     size_t used = static_cast<size_t>(cursor_ - buffer_);
-    if (used == 0) return;
-    if (stream_) std::fwrite(buffer_, 1, used, stream_);
+    if (stream_ && used > 0 && std::fwrite(buffer_, 1, used, stream_) != used) failed_ = true;
+    if (stream_ && (std::fflush(stream_) != 0 || std::ferror(stream_))) failed_ = true;
     if (text_) text_->append(buffer_, used);
     cursor_ = buffer_;
 }

@@ -50,8 +50,11 @@ public:
     // are escaped too.
     void scriptJsonString(const std::string& text);
 
-    // Hands everything written so far to the sink.
+    // Hands everything written so far to the sink, and the stream's buffer to the system.
     void flush();
+    // Whether a write to the stream failed (a full disk, a closed pipe); it stays so.
+    // The program turns it into its error exit.
+    bool failed() const { return failed_; }
 
 private:
     void makeRoom(size_t count);
@@ -64,6 +67,7 @@ private:
     char* cursor_;
     char* limit_;
     size_t capacity_;
+    bool failed_ = false;
 };
 
 } // namespace vizmora

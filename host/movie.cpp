@@ -1,14 +1,8 @@
 #include "movie.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "host_files.h"
 
 namespace vizmora {
 namespace {
@@ -25,20 +19,6 @@ std::string offsetText(uint64_t offset) {
 }
 
 std::string sizeText(uint64_t size) { return std::to_string(size) + (size == 1 ? " byte" : " bytes"); }
-
-// Reads until the end of the stream or until more than `maxSize` bytes came.
-bool readStream(std::FILE* stream, uint64_t maxSize, std::vector<uint8_t>* bytes, bool* tooLarge) {
-    std::vector<uint8_t> chunk(1 << 16);
-    for (;;) {
-        size_t got = std::fread(chunk.data(), 1, chunk.size(), stream);
-        bytes->insert(bytes->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-        if (bytes->size() > maxSize) {
-            *tooLarge = true;
-            return true;
-        }
-        if (got < chunk.size()) return !std::ferror(stream);
-    }
-}
 
 } // namespace
 
@@ -63,41 +43,16 @@ std::string signatureText(const std::vector<uint8_t>& bytes) {
 
 bool readInput(const std::string& path, const std::string& name, uint64_t maxSize, std::vector<uint8_t>* bytes,
                std::string* error) {
-    bytes->clear();
-    bool tooLarge = false;
-    bool read = false;
-    if (path == "-") {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        read = readStream(stdin, maxSize, bytes, &tooLarge);
-    } else {
-        struct stat info {};
-        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            *error = name + " is a directory (--summary walks directories)";
-            return false;
-        }
-        std::FILE* stream = std::fopen(path.c_str(), "rb");
-        if (!stream) {
-            *error = "cannot read " + name + ": " + std::strerror(errno);
-            return false;
-        }
-        errno = 0;
-        read = readStream(stream, maxSize, bytes, &tooLarge);
-        int reason = errno;
-        std::fclose(stream);
-        if (!read) {
-            *error = "cannot read " + name + ": " + std::strerror(reason ? reason : EIO);
-            return false;
-        }
-    }
-    if (!read) {
-        *error = "cannot read " + name;
+    if (path != "-" && files::kindOf(path) == files::Kind::Directory) {
+        *error = name + " is a directory (--summary walks directories)";
         return false;
     }
-    if (tooLarge) {
-        bytes->clear();
-        bytes->shrink_to_fit();
+    files::ReadResult read = files::readAll(path, maxSize, bytes);
+    if (!read.ok) {
+        *error = "cannot read " + name + ": " + read.reason;
+        return false;
+    }
+    if (read.tooLarge) {
         *error = name + " is larger than the limit of " + sizeText(maxSize) + " (--max-size)";
         return false;
     }
@@ -117,8 +72,7 @@ bool prepareMovie(Movie& movie, bool raw, uint64_t maxSize, std::string* error) 
         *error = movie.name + " inflates to more than the limit of " + sizeText(maxSize) + " (--max-size)";
         return false;
     }
-    for (InflateWarning& warning : result.warnings)
-        movie.warnings.push_back({warning.offset, std::move(warning.text), true});
+    for (Warning& warning : result.warnings) movie.warnings.push_back(std::move(warning));
     if (result.movie.empty()) {
         movie.warn(0, "nothing could be inflated: the file is shown as it is");
         return true;

@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "movie_inflate.h"
+#include "warning.h"
 
 namespace vizmora {
-
-// A problem in a movie that does not stop the work. `offset` is a byte of the movie
-// the engine parsed, or of the file as read when `inFile` is set (inflation problems).
-struct Warning {
-    uint64_t offset = 0;
-    std::string text;
-    bool inFile = false;
-};
 
 // "at 0000001Ah: <text>", with " of the compressed file" after the offset when the
 // offset is one of the file as read.

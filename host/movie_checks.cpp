@@ -2,31 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine_tree.h"
 #include "little_endian.h"
+#include "movie_model.h"
 
 namespace vizmora {
 namespace {
-
-const char kBudgetLabel[] = "Too many items: decoding stops here";
-const uint32_t kEndTag = 0;
-const uint32_t kDefineSprite = 39;
-
-// Decoders that stop before their tag's data ends by design: what follows is a payload
-// or a record list that gets no items.
-const uint32_t kStopsEarly[] = {
-    6, 8, 20, 21, 35, 36, // bitmap payloads
-    14, 18, 45,           // sound payloads
-    15,                   // StartSound's sound info
-    26,                   // PlaceObject2's clip action records
-    34,                   // DefineButton2's action lists
-    46,                   // DefineMorphShape after its head
-};
-
-bool stopsEarlyByDesign(uint32_t code) {
-    return std::find(std::begin(kStopsEarly), std::end(kStopsEarly), code) != std::end(kStopsEarly);
-}
 
 std::string bytesText(uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
@@ -35,15 +18,18 @@ uint64_t extentOf(ItemHandle item) { return item->end >= item->start ? uint64_t{
 
 std::string tagName(ItemHandle data) { return data->parent ? data->parent->name : "tag"; }
 
+uint32_t tagCodeOf(const Movie& movie, ItemHandle data) {
+    return data->parent ? swf::tagHeaderAt(movie.parsed(), data->parent->start).code : data->tagCode;
+}
+
 void checkDecodedExtent(IParseEngine* engine, Movie& movie, ItemHandle data, uint32_t code) {
-    int32_t count = childCount(engine, data);
-    if (count == 0) return;
+    std::vector<ItemHandle> children = childrenOf(engine, data);
+    if (children.empty()) return;
     // Children come in order, so the furthest byte lies on some child or on the chain
     // of last children below the last one.
     uint64_t reached = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (ItemHandle item = childAt(engine, data, i)) reached = std::max(reached, extentOf(item));
-    for (ItemHandle last = childAt(engine, data, count - 1); last;) {
+    for (ItemHandle item : children) reached = std::max(reached, extentOf(item));
+    for (ItemHandle last = children.back(); last;) {
         reached = std::max(reached, extentOf(last));
         int32_t below = childCount(engine, last);
         last = below ? childAt(engine, last, below - 1) : nullptr;
@@ -53,7 +39,7 @@ void checkDecodedExtent(IParseEngine* engine, Movie& movie, ItemHandle data, uin
     if (reached > end) {
         movie.warn(tagStart, tagName(data) + ": its decoded fields run " + bytesText(reached - end) +
                                  " past its data");
-    } else if (reached < end && end <= movie.parsed().size() && !stopsEarlyByDesign(code)) {
+    } else if (reached < end && end <= movie.parsed().size() && !swf::stopsEarlyByDesign(code)) {
         movie.warn(tagStart, tagName(data) + ": its decoder stops " + bytesText(end - reached) +
                                  " before the end of its data");
     }
@@ -61,7 +47,7 @@ void checkDecodedExtent(IParseEngine* engine, Movie& movie, ItemHandle data, uin
 
 void checkBudget(IParseEngine* engine, Movie& movie, ItemHandle data) {
     for (ItemHandle item = data; item;) {
-        if (std::strcmp(item->name, kBudgetLabel) == 0) {
+        if (std::strcmp(item->name, swf::kBudgetLabel) == 0) {
             movie.warn(item->start, tagName(data) + ": the item budget was reached; decoding stopped here");
             return;
         }
@@ -72,33 +58,21 @@ void checkBudget(IParseEngine* engine, Movie& movie, ItemHandle data) {
 
 void checkDecoded(IParseEngine* engine, Movie& movie, ItemHandle data);
 
+// The nested tags are asked for in one pass before any is looked into, so that a
+// sprite of many tags costs what as many top-level tags cost.
 void checkSpriteTags(IParseEngine* engine, Movie& movie, ItemHandle data) {
-    ItemHandle tags = childNamed(engine, data, "Tags in sprite");
-    if (!tags) return;
-    int32_t count = childCount(engine, tags);
-    for (int32_t i = 0; i < count; ++i) {
-        ItemHandle tag = childAt(engine, tags, i);
-        ItemHandle nested = tag ? childNamed(engine, tag, "TagData") : nullptr;
-        if (nested) checkDecoded(engine, movie, nested);
-    }
+    ItemHandle tags = childNamed(engine, data, swf::kSpriteTagsLabel);
+    for (ItemHandle tag : childrenOf(engine, tags))
+        if (ItemHandle nested = childNamed(engine, tag, swf::kTagDataLabel)) checkDecoded(engine, movie, nested);
 }
 
 void checkDecoded(IParseEngine* engine, Movie& movie, ItemHandle data) {
-    uint32_t code = data->parent ? tagCodeAt(movie.parsed(), data->parent->start) : data->tagCode;
+    uint32_t code = tagCodeOf(movie, data);
     checkDecodedExtent(engine, movie, data, code);
-    if (code == kDefineSprite) checkSpriteTags(engine, movie, data);
+    if (code == swf::kDefineSprite) checkSpriteTags(engine, movie, data);
 }
 
 } // namespace
-
-uint32_t tagCodeAt(const std::vector<uint8_t>& movie, uint32_t offset) {
-    return u16At(movie, offset) >> 6;
-}
-
-ItemHandle topLevelTags(IParseEngine* engine) {
-    ItemHandle root = rootOf(engine);
-    return root ? childNamed(engine, root, "Tags") : nullptr;
-}
 
 bool checkHeader(Movie& movie, bool raw) {
     const std::vector<uint8_t>& file = movie.file;
@@ -106,9 +80,8 @@ bool checkHeader(Movie& movie, bool raw) {
         movie.warn(0, "the file holds " + bytesText(file.size()) + ", fewer than a SWF header's 8");
         return false;
     }
-    std::string signature = signatureText(file);
-    if (signature != "FWS" && signature != "CWS" && signature != "ZWS") {
-        movie.warn(0, "the signature \"" + signature + "\" is not FWS, CWS or ZWS");
+    if (swf::signatureOf(file) == swf::Signature::None) {
+        movie.warn(0, "the signature \"" + signatureText(file) + "\" is not FWS, CWS or ZWS");
         return false;
     }
     if (raw && movie.compression != Compression::None) return true;
@@ -120,26 +93,22 @@ bool checkHeader(Movie& movie, bool raw) {
     return true;
 }
 
-void checkTags(IParseEngine* engine, Movie& movie) {
+void checkTags(IParseEngine* engine, ItemHandle tags, const swf::TagWalk& walk, Movie& movie) {
     const std::vector<uint8_t>& bytes = movie.parsed();
-    ItemHandle tags = topLevelTags(engine);
-    int32_t count = tags ? childCount(engine, tags) : 0;
-    ItemHandle end = nullptr;
     uint64_t lastEnd = tags ? tags->start : bytes.size();
-    for (int32_t i = 0; i < count; ++i) {
-        ItemHandle tag = childAt(engine, tags, i);
-        if (!tag) continue;
+    for (ItemHandle tag : childrenOf(engine, tags)) {
         lastEnd = extentOf(tag);
-        // What follows End is reported as trailing bytes, not read as tags.
-        if (!end && lastEnd > bytes.size())
+        if (lastEnd > bytes.size())
             movie.warn(tag->start, std::string(tag->name) + " runs " + bytesText(lastEnd - bytes.size()) +
                                        " past the end of the file");
-        if (!end && tagCodeAt(bytes, tag->start) == kEndTag) end = tag;
+        // What follows End is reported as trailing bytes, not read as tags.
+        if (walk.hasEnd && tag->start == walk.endTagAt) break;
     }
-    if (!end) {
+    if (walk.hasEnd) {
+        if (walk.afterEnd < bytes.size())
+            movie.warn(walk.afterEnd, bytesText(bytes.size() - walk.afterEnd) + " follow the End tag");
+    } else if (!walk.cut) {
         movie.warn(std::min<uint64_t>(lastEnd, bytes.size()), "no End tag: the tags stop here without one");
-    } else if (extentOf(end) < bytes.size()) {
-        movie.warn(extentOf(end), bytesText(bytes.size() - extentOf(end)) + " follow the End tag");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "movie.h"
 #include "parse_engine.h"
+#include "swf_format.h"
 
 namespace vizmora {
 
@@ -12,20 +13,14 @@ namespace vizmora {
 bool checkHeader(Movie& movie, bool raw);
 
 // The top-level tag walk: tags running past the end of the movie, bytes after End,
-// no End tag at all.
-void checkTags(IParseEngine* engine, Movie& movie);
+// no End tag at all. `walk` is the host's own walk of the tag headers; `tags` the
+// engine's tag list, for the labels.
+void checkTags(IParseEngine* engine, ItemHandle tags, const swf::TagWalk& walk, Movie& movie);
 
 // Called once the deferred item `data` has been opened: its decoded items should end
-// exactly where its data ends. Tags whose decoders stop early by design (bitmap and
-// sound payloads, DefineButton2's actions, DefineMorphShape after its head,
-// StartSound's sound info, PlaceObject2's clip actions) are not named for stopping
-// early. Tags inside a sprite are checked too, and a spent item budget is named.
+// exactly where its data ends, except for the tags whose decoders stop early by design
+// (swf::stopsEarlyByDesign). Tags inside a sprite are checked too, and a spent item
+// budget is named.
 void checkOpened(IParseEngine* engine, Movie& movie, ItemHandle data);
-
-// The "Tags" item under the root, or null.
-ItemHandle topLevelTags(IParseEngine* engine);
-
-// The code of the tag whose header starts at `offset` of the movie (0 past the end).
-uint32_t tagCodeAt(const std::vector<uint8_t>& movie, uint32_t offset);
 
 } // namespace vizmora

@@ -97,7 +97,7 @@ private:
 struct Inflation {
     InflatedMovie result;
 
-    void warn(uint64_t offset, std::string text) { result.warnings.push_back({offset, std::move(text)}); }
+    void warn(uint64_t offset, std::string text) { result.warnings.push_back({offset, std::move(text), true}); }
 };
 
 // Sets tooLarge when the body ran past the limit or the memory for it ran out.

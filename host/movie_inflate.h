@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "warning.h"
+
 namespace vizmora {
 
 enum class Compression { None, Zlib, Lzma };
@@ -16,11 +18,7 @@ enum class Compression { None, Zlib, Lzma };
 // What the first three bytes say: "CWS" is zlib, "ZWS" is LZMA, anything else none.
 Compression compressionOf(const uint8_t* data, size_t size);
 
-// A problem met while inflating, at an offset of the compressed file.
-struct InflateWarning {
-    uint64_t offset;
-    std::string text;
-};
+// A problem met while inflating is a Warning at an offset of the compressed file.
 
 struct InflatedMovie {
     Compression compression = Compression::None;
@@ -28,7 +26,7 @@ struct InflatedMovie {
     // the inflated body. Empty when nothing could be inflated or the limit was hit.
     std::vector<uint8_t> movie;
     // A corrupt or cut stream inflates as far as it goes and says so here.
-    std::vector<InflateWarning> warnings;
+    std::vector<Warning> warnings;
     // The inflated movie would grow beyond the limit: an error, `movie` is empty.
     bool tooLarge = false;
 };

@@ -2,8 +2,7 @@
 
 #include "engine_tree.h"
 #include "little_endian.h"
-#include "movie_checks.h"
-#include "tag_names.h"
+#include "swf_format.h"
 
 namespace vizmora {
 namespace {
@@ -16,31 +15,19 @@ void tally(TagTallies& tallies, ItemHandle tag) {
     entry.bytes += recordBytes(tag);
 }
 
-// Every tag inside a sprite tag, at any depth: tag, "TagData", "Tags in sprite", tags.
+// Every tag inside a sprite tag, at any depth: tag, its data, the sprite's tag list, tags.
 void tallySpriteTags(IParseEngine* engine, ItemHandle tag, TagTallies& tallies) {
     std::vector<ItemHandle> pending{tag};
     while (!pending.empty()) {
         ItemHandle item = pending.back();
         pending.pop_back();
-        ItemHandle data = childNamed(engine, item, "TagData");
-        ItemHandle tags = data ? childNamed(engine, data, "Tags in sprite") : nullptr;
-        int32_t count = tags ? childCount(engine, tags) : 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (ItemHandle inner = childAt(engine, tags, i)) {
-                tally(tallies, inner);
-                pending.push_back(inner);
-            }
+        ItemHandle data = childNamed(engine, item, swf::kTagDataLabel);
+        ItemHandle tags = data ? childNamed(engine, data, swf::kSpriteTagsLabel) : nullptr;
+        for (ItemHandle inner : childrenOf(engine, tags)) {
+            tally(tallies, inner);
+            pending.push_back(inner);
         }
     }
-}
-
-// The frame count closes the header, after the variable-size frame rectangle.
-bool readFrameCount(const std::vector<uint8_t>& movie, uint32_t* frameCount) {
-    if (movie.size() < 9 || compressionOf(movie.data(), movie.size()) != Compression::None) return false;
-    size_t headerSize = ((4 * (movie[8] >> 3) + 12) >> 3) + 12;
-    if (headerSize > movie.size()) return false;
-    *frameCount = u16At(movie, headerSize - 2);
-    return true;
 }
 
 void writeTallies(LineWriter& out, const TagTallies& tallies) {
@@ -80,6 +67,14 @@ void writeTallyLines(LineWriter& out, const char* heading, const TagTallies& tal
     }
 }
 
+// Bytes after the top-level End are no tags, whatever they hold.
+void writeTrailing(LineWriter& out, uint64_t bytes) {
+    if (bytes == 0) return;
+    out.put("  trailing data: ");
+    out.decimal(bytes);
+    out.put(bytes == 1 ? " byte after the End tag\n" : " bytes after the End tag\n");
+}
+
 void mergeTallies(TagTallies& into, const TagTallies& from) {
     for (const auto& [label, entry] : from) {
         TagTally& sum = into[label];
@@ -90,7 +85,9 @@ void mergeTallies(TagTallies& into, const TagTallies& from) {
 
 } // namespace
 
-MovieSummary summarize(IParseEngine* engine, const Movie& movie) {
+MovieSummary summarize(MovieModel& model) {
+    const Movie& movie = model.movie();
+    IParseEngine* engine = model.engine();
     MovieSummary summary;
     summary.file = movie.name;
     summary.signature = signatureText(movie.file);
@@ -99,16 +96,13 @@ MovieSummary summarize(IParseEngine* engine, const Movie& movie) {
     summary.declaredSize = movie.file.size() >= 8 ? u32At(movie.file, 4) : 0; // only a whole field
     summary.hasInflatedSize = movie.isInflated();
     summary.inflatedSize = movie.inflated.size();
-    summary.hasFrameCount = readFrameCount(movie.parsed(), &summary.frameCount);
-    if (ItemHandle tags = topLevelTags(engine)) {
-        int32_t count = childCount(engine, tags);
-        for (int32_t i = 0; i < count; ++i) {
-            if (ItemHandle tag = childAt(engine, tags, i)) {
-                tally(summary.tags, tag);
-                tallySpriteTags(engine, tag, summary.spriteTags);
-            }
-        }
-    }
+    summary.hasFrameCount = model.isSwf() && swf::frameCount(movie.parsed(), &summary.frameCount);
+    model.forEachTagOpened([&](ItemHandle tag) {
+        tally(summary.tags, tag);
+        tallySpriteTags(engine, tag, summary.spriteTags);
+    });
+    const swf::TagWalk& walk = model.walk();
+    if (walk.hasEnd && walk.afterEnd < movie.parsed().size()) summary.trailingBytes = movie.parsed().size() - walk.afterEnd;
     for (const Warning& warning : movie.warnings) summary.warnings.push_back(describe(warning));
     return summary;
 }
@@ -138,6 +132,8 @@ void writeSummaryJson(LineWriter& out, const MovieSummary& summary) {
     writeTallies(out, summary.tags);
     out.put(",\"spriteTags\":");
     writeTallies(out, summary.spriteTags);
+    out.put(",\"trailingBytes\":");
+    out.decimal(summary.trailingBytes);
     out.put(",\"warnings\":[");
     for (size_t i = 0; i < summary.warnings.size(); ++i) {
         if (i) out.put(',');
@@ -169,6 +165,7 @@ void writeSummaryText(LineWriter& out, const MovieSummary& summary) {
     out.put('\n');
     writeTallyLines(out, "  tags:\n", summary.tags);
     writeTallyLines(out, "  tags inside sprites:\n", summary.spriteTags);
+    writeTrailing(out, summary.trailingBytes);
     out.put("  warnings: ");
     out.decimal(summary.warnings.size());
     out.put("\n\n");
@@ -179,6 +176,7 @@ void SummaryTotal::add(const MovieSummary& summary) {
     size += summary.size;
     inflatedSize += summary.hasInflatedSize ? summary.inflatedSize : summary.size;
     warnings += summary.warnings.size();
+    trailingBytes += summary.trailingBytes;
     mergeTallies(tags, summary.tags);
     mergeTallies(spriteTags, summary.spriteTags);
 }
@@ -193,6 +191,7 @@ void writeTotalText(LineWriter& out, const SummaryTotal& total) {
     out.put(" bytes as parsed)\n");
     writeTallyLines(out, "  tags:\n", total.tags);
     writeTallyLines(out, "  tags inside sprites:\n", total.spriteTags);
+    writeTrailing(out, total.trailingBytes);
     out.put("  warnings: ");
     out.decimal(total.warnings);
     out.put('\n');

@@ -9,7 +9,7 @@
 
 #include "line_writer.h"
 #include "movie.h"
-#include "parse_engine.h"
+#include "movie_model.h"
 
 namespace vizmora {
 
@@ -32,14 +32,16 @@ struct MovieSummary {
     uint32_t frameCount = 0;
     TagTallies tags;
     TagTallies spriteTags;
+    uint64_t trailingBytes = 0; // after the top-level End: no tags, whatever they hold
     std::vector<std::string> warnings;
 };
 
-// Reads the summary of a parsed movie whose deferred items have been opened.
-MovieSummary summarize(IParseEngine* engine, const Movie& movie);
+// The summary of a parsed movie: its tags up to the top-level End are opened a batch at
+// a time (MovieModel::forEachTagOpened) and counted by label.
+MovieSummary summarize(MovieModel& model);
 
 // {"file":…,"signature":…,"version":…,"size":…,"declaredSize":…,"inflatedSize":…,
-//  "frameCount":…,"tags":{…},"spriteTags":{…},"warnings":[…]} and a newline.
+//  "frameCount":…,"tags":{…},"spriteTags":{…},"trailingBytes":…,"warnings":[…]} and a newline.
 void writeSummaryJson(LineWriter& out, const MovieSummary& summary);
 void writeSummaryText(LineWriter& out, const MovieSummary& summary);
 
@@ -49,6 +51,7 @@ struct SummaryTotal {
     uint64_t size = 0;
     uint64_t inflatedSize = 0; // the movies as parsed
     uint64_t warnings = 0;
+    uint64_t trailingBytes = 0;
     TagTallies tags;
     TagTallies spriteTags;
     void add(const MovieSummary& summary);

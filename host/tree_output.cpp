@@ -4,44 +4,37 @@
 #include <vector>
 
 #include "engine_tree.h"
-#include "movie_checks.h"
 
 namespace vizmora {
 namespace {
 
-// Parent links come from the engine; a chain longer than this is no tree.
-const size_t kLongestChain = 1 << 16;
-
-bool covers(ItemHandle item, uint32_t offset) { return item->start <= offset && offset <= item->end; }
-
-void printItem(const Movie& movie, ItemHandle item, int depth, bool leaf, const PrintOptions& options,
+void printItem(const MovieModel& model, ItemHandle item, int depth, bool leaf, const PrintOptions& options,
                LineWriter& out) {
     LeafBytes bytes;
-    if (options.bytes && leaf) bytes = leafBytes(*item, movie.parsed().data(), movie.parsed().size());
+    if (options.bytes && leaf) bytes = leafBytes(*item, model.bytes().data(), model.bytes().size());
     const LeafBytes* shown = options.bytes && leaf ? &bytes : nullptr;
     TextStyle style = options.text;
-    style.movie = movie.parsed().data();
-    style.movieSize = movie.parsed().size();
+    style.movie = model.bytes().data();
+    style.movieSize = model.bytes().size();
     if (options.json)
         writeJsonLine(out, *item, depth, shown);
     else
         writeTextLine(out, *item, depth, style, shown);
 }
 
-// The deepest item that covers the offset, opening deferred ones on the way down.
-ItemHandle openTowards(IParseEngine* engine, uint32_t offset, Opener& opener) {
-    ItemHandle deepest = nullptr;
-    int deepestLevel = -1;
-    walkPreOrder(engine, rootOf(engine), [&](ItemHandle item, int depth) {
-        if (!covers(item, offset)) return false;
-        opener.open(item);
-        if (depth > deepestLevel) {
-            deepest = item;
-            deepestLevel = depth;
-        }
-        return true;
+bool deeperShown(const PrintOptions& options, int depth) { return options.maxDepth < 0 || depth < options.maxDepth; }
+
+// Prints `top` and what lies below it; `stopAt` is printed but not gone into.
+void printSubtree(MovieModel& model, ItemHandle top, int topDepth, ItemHandle stopAt, bool openOnTheWay,
+                  const PrintOptions& options, LineWriter& out) {
+    IParseEngine* engine = model.engine();
+    walkPreOrder(engine, top, [&](ItemHandle item, int level) {
+        int depth = topDepth + level;
+        if (openOnTheWay) model.open(item);
+        // Only --bytes tells leaves apart; the walk counts the children itself.
+        printItem(model, item, depth, options.bytes && childCount(engine, item) == 0, options, out);
+        return item != stopAt && deeperShown(options, depth);
     });
-    return deepest;
 }
 
 void writeOffsetHeading(LineWriter& out, uint32_t offset) {
@@ -52,46 +45,35 @@ void writeOffsetHeading(LineWriter& out, uint32_t offset) {
     out.put("):\n", 3);
 }
 
+bool isLastChildOfRoot(MovieModel& model, ItemHandle item) {
+    std::vector<ItemHandle> children = childrenOf(model.engine(), model.root());
+    return item && !children.empty() && children.back() == item;
+}
+
 } // namespace
 
-void Opener::open(ItemHandle item) {
-    if (item->deferred != 1 || !opened_.insert(item).second) return;
-    engine_->ParseDeferred(item);
-    progress_.tagOpened(item->start, movie_.parsed().size());
-    checkOpened(engine_, movie_, item);
+void printTree(MovieModel& model, const PrintOptions& options, LineWriter& out) {
+    ItemHandle tags = options.expand ? model.tagList() : nullptr;
+    if (!isLastChildOfRoot(model, tags)) {
+        printSubtree(model, model.root(), 0, nullptr, options.expand, options, out);
+        return;
+    }
+    // The tags come last in pre-order: everything before them, then each tag opened.
+    printSubtree(model, model.root(), 0, tags, false, options, out);
+    const int tagDepth = 2;
+    if (!deeperShown(options, tagDepth - 1)) return;
+    model.forEachTagOpened([&](ItemHandle tag) { printSubtree(model, tag, tagDepth, nullptr, false, options, out); });
 }
 
-void Opener::openAll() {
-    walkPreOrder(engine_, rootOf(engine_), [&](ItemHandle item, int) {
-        open(item);
-        return true;
-    });
-}
-
-void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& options, Opener& opener,
-               LineWriter& out) {
-    walkPreOrder(engine, rootOf(engine), [&](ItemHandle item, int depth) {
-        if (options.expand) opener.open(item);
-        // Only --bytes tells leaves apart; the walk counts the children itself.
-        printItem(movie, item, depth, options.bytes && childCount(engine, item) == 0, options, out);
-        return options.maxDepth < 0 || depth < options.maxDepth;
-    });
-}
-
-bool printItemsAt(IParseEngine* engine, const Movie& movie, uint32_t offset, const PrintOptions& options,
-                  Opener& opener, LineWriter& out) {
-    if (offset >= movie.parsed().size()) return false;
-    ItemHandle deepest = openTowards(engine, offset, opener);
-    ItemHandle leaf = nullptr;
-    engine->FindItemAt(offset, &leaf);
-    if (!leaf) leaf = deepest;
-    if (!leaf) return true;
-    std::vector<ItemHandle> chain;
-    for (ItemHandle item = leaf; item && chain.size() < kLongestChain; item = item->parent) chain.push_back(item);
+bool printItemsAt(MovieModel& model, uint32_t offset, const PrintOptions& options, LineWriter& out) {
+    if (offset >= model.bytes().size()) return false;
+    std::vector<ItemHandle> chain = model.itemAt(offset);
+    if (chain.empty()) return true;
     if (!options.json) writeOffsetHeading(out, offset);
-    int depth = 0;
-    for (size_t i = chain.size(); i-- > 0; ++depth)
-        printItem(movie, chain[i], depth, i == 0 && childCount(engine, chain[i]) == 0, options, out);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        bool leaf = i + 1 == chain.size() && childCount(model.engine(), chain[i]) == 0;
+        printItem(model, chain[i], static_cast<int>(i), leaf, options, out);
+    }
     return true;
 }
 
@@ -103,17 +85,32 @@ void printNotes(const Movie& movie, LineWriter& out) {
     }
 }
 
-void printClosingObjects(const Movie& movie, LineWriter& out) {
-    for (const std::string& note : movie.notes) {
-        out.put("{\"note\":", 8);
-        out.jsonString(note);
-        out.put("}\n", 2);
+void printFileObject(const Movie& movie, LineWriter& out) {
+    out.put("{\"file\":", 8);
+    out.jsonString(movie.name);
+    out.put("}\n", 2);
+}
+
+namespace {
+
+void writeClosingObject(const Movie& movie, bool nameFile, const char* key, const std::string& text, LineWriter& out) {
+    out.put('{');
+    if (nameFile) {
+        out.put("\"file\":", 7);
+        out.jsonString(movie.name);
+        out.put(',');
     }
-    for (const Warning& warning : movie.warnings) {
-        out.put("{\"warning\":", 11);
-        out.jsonString(describe(warning));
-        out.put("}\n", 2);
-    }
+    out.jsonString(key);
+    out.put(':');
+    out.jsonString(text);
+    out.put("}\n", 2);
+}
+
+} // namespace
+
+void printClosingObjects(const Movie& movie, bool nameFile, LineWriter& out) {
+    for (const std::string& note : movie.notes) writeClosingObject(movie, nameFile, "note", note, out);
+    for (const Warning& warning : movie.warnings) writeClosingObject(movie, nameFile, "warning", describe(warning), out);
 }
 
 void printWarnings(const Movie& movie) {

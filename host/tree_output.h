@@ -1,14 +1,11 @@
-// What vizmora prints of a parsed movie: the tree (whole, or down to a depth), the
+// What vizmora prints of an opened movie: the tree (whole, or down to a depth), the
 // chain of items that holds a byte offset, and the closing notes and warnings.
 #pragma once
-
-#include <set>
 
 #include "item_lines.h"
 #include "line_writer.h"
 #include "movie.h"
-#include "parse_engine.h"
-#include "progress.h"
+#include "movie_model.h"
 
 namespace vizmora {
 
@@ -20,37 +17,21 @@ struct PrintOptions {
     TextStyle text;
 };
 
-// Opens deferred items, each once, and checks what the decoder added.
-class Opener {
-public:
-    Opener(IParseEngine* engine, Movie& movie, Progress& progress)
-        : engine_(engine), movie_(movie), progress_(progress) {}
-    // Opens the item if it is deferred and not yet open.
-    void open(ItemHandle item);
-    // Opens every deferred item of the tree.
-    void openAll();
+// The tree in pre-order; with `expand`, every deferred item opened when reached, the
+// tags a batch at a time (MovieModel::forEachTagOpened).
+void printTree(MovieModel& model, const PrintOptions& options, LineWriter& out);
 
-private:
-    IParseEngine* engine_;
-    Movie& movie_;
-    Progress& progress_;
-    std::set<ItemHandle> opened_;
-};
-
-// The tree in pre-order, opening deferred items first with `expand`.
-void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& options, Opener& opener,
-               LineWriter& out);
-
-// Opens the deferred items that cover `offset`, nested ones included, then prints the
-// leaf that FindItemAt gives with its ancestors from "Whole File" down. False, with
-// nothing printed, when the offset lies outside the movie.
-bool printItemsAt(IParseEngine* engine, const Movie& movie, uint32_t offset, const PrintOptions& options,
-                  Opener& opener, LineWriter& out);
+// The item at `offset` (MovieModel::itemAt) with its ancestors from the root down.
+// False, with nothing printed, when the offset lies outside the movie.
+bool printItemsAt(MovieModel& model, uint32_t offset, const PrintOptions& options, LineWriter& out);
 
 // Text: "note: ..." lines for the top of the output.
 void printNotes(const Movie& movie, LineWriter& out);
-// --json: the closing {"note": ...} and {"warning": ...} objects.
-void printClosingObjects(const Movie& movie, LineWriter& out);
+// --json: the closing {"note": ...} and {"warning": ...} objects; with `nameFile`
+// each also holds "file", the movie's name.
+void printClosingObjects(const Movie& movie, bool nameFile, LineWriter& out);
+// --json with several files: {"file": ...} before a file's lines.
+void printFileObject(const Movie& movie, LineWriter& out);
 // Each warning on stderr, naming the file.
 void printWarnings(const Movie& movie);
 

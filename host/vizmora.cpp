@@ -1,11 +1,10 @@
 // vizmora: loads the parse engine beside itself, hands it SWF movies (inflating
 // compressed ones) and prints their trees, the items at byte offsets, or summaries.
+// Every view reads one model of the opened movie (movie_model.h); the options come
+// from one table (options.h); every file system access goes through host_files.h.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
@@ -14,10 +13,13 @@
 
 #include "arguments.h"
 #include "exports.h"
+#include "host_files.h"
 #include "html_page.h"
 #include "line_writer.h"
 #include "movie.h"
 #include "movie_checks.h"
+#include "movie_model.h"
+#include "options.h"
 #include "platform/platform.h"
 #include "progress.h"
 #include "summary.h"
@@ -25,55 +27,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace vizmora;
 
 const char kVersion[] = "vizmora 1.0.0 (Quillon SWF parse engine host)\n";
-
-const char kHelp[] =
-    "usage: vizmora [OPTION]... [FILE]...\n"
-    "Shows the tree of named byte ranges that the Quillon engine builds for SWF movies.\n"
-    "A compressed movie (CWS: zlib, ZWS: LZMA) is inflated first; offsets then refer to\n"
-    "the inflated movie. FILE may be - for standard input, or a file:// URL.\n"
-    "With no FILE, the sample movie beside vizmora is shown.\n"
-    "\n"
-    "  --json            one JSON object per item, in pre-order; notes and warnings\n"
-    "                    follow as {\"note\": ...} and {\"warning\": ...} objects\n"
-    "  --expand          open every deferred item (every tag's data) while printing\n"
-    "  --depth N         print items down to depth N only (the root is depth 0)\n"
-    "  --decimal         print ranges in decimal instead of hex\n"
-    "  --bytes           show up to 16 bytes of each leaf and what they hold; in --json\n"
-    "                    a last \"bytes\" key on leaf objects\n"
-    "  --at OFFSET       print only the item at a byte offset and its ancestors, opening\n"
-    "                    what covers it; repeatable. OFFSET is decimal (0100 is one\n"
-    "                    hundred), hex with 0x (0x1A), or 8 hex digits and h (0000001Ah)\n"
-    "  --summary         per movie: version, compression, sizes, frame count, tag counts\n"
-    "                    and bytes (top level and inside sprites), warnings; then a total.\n"
-    "                    Directories are walked for *.swf. With --json: one object per\n"
-    "                    movie (JSON Lines)\n"
-    "  --raw             hand the engine the file's own bytes, without inflating\n"
-    "  --save-inflated OUT  write the inflated movie to OUT (one input only)\n"
-    "  --max-size N      refuse movies larger than N bytes once inflated (default 1G;\n"
-    "                    K, M and G suffixes; at most 4294967295)\n"
-    "  --type T          the file type handed to the engine (default: swf)\n"
-    "  --html            write a viewer page (one self-contained HTML file) in place of\n"
-    "                    the tree (one input only)\n"
-    "  -o OUT            with --html: write the page to OUT, not to standard output\n"
-    "  --max-items N     with --html: open tags until the tree holds N items (default\n"
-    "                    2000000); the page names the --at command for the others\n"
-    "  --help            show this help;  --version  show the version\n"
-    "\n"
-    "Warnings (on stderr, each naming its offset) never change the exit code.\n"
-    "Exit codes:\n"
-    "  0  every file shown\n"
-    "  1  no plug-in took a file\n"
-    "  2  usage error, a file that cannot be read, a directory without --summary,\n"
-    "     or a movie larger than --max-size\n"
-    "  3  the engine library cannot be loaded\n"
-    "  4  an --at offset lies outside the movie\n"
-    "With several files the highest code met is returned.\n";
-
-enum ExitCode { kOk = 0, kNoPlugin = 1, kUsage = 2, kNoEngine = 3, kOffsetOutside = 4 };
 
 #ifdef _WIN32
 const char kEngineLibrary[] = "trellan.dll";
@@ -82,26 +38,11 @@ const bool kWindows = true;
 const char kEngineLibrary[] = "libtrellan.so";
 const bool kWindows = false;
 #endif
-
-const uint64_t kDefaultMaxSize = uint64_t{1} << 30;
+const char kPluginDirectory[] = "trellan";
 
 struct Input {
     std::string name; // as given, for messages
-    std::string path; // absolute, since the engine changes the current directory
-};
-
-struct Options {
-    std::vector<std::string> arguments;
-    std::string fileType = "swf";
-    PrintOptions print;
-    std::vector<uint32_t> offsets;
-    bool summary = false;
-    bool raw = false;
-    std::string saveInflated;
-    uint64_t maxSize = kDefaultMaxSize;
-    bool html = false;
-    std::string pageOutput; // empty: standard output
-    uint64_t maxItems = 2000000;
+    std::string path; // absolute, resolved before the engine changes the current directory
 };
 
 int usageError(const std::string& message) {
@@ -114,108 +55,47 @@ int failure(int code, const std::string& message) {
     return code;
 }
 
-// Options that take a value, and what each does with it. Returns an error or "".
-std::string takeValue(const std::string& option, const std::string& value, Options* options) {
-    if (option == "--type") {
-        options->fileType = value;
-    } else if (option == "--at") {
-        uint32_t offset = 0;
-        if (!parseOffset(value, &offset)) return "not an offset: " + value;
-        options->offsets.push_back(offset);
-    } else if (option == "--depth") {
-        uint32_t depth = 0;
-        if (!parseOffset(value, &depth) || depth > 1000000) return "not a depth: " + value;
-        options->print.maxDepth = static_cast<int>(depth);
-    } else if (option == "--max-size") {
-        if (!parseSize(value, &options->maxSize)) return "not a size up to 4294967295 bytes: " + value;
-    } else if (option == "--save-inflated") {
-        options->saveInflated = value;
-    } else if (option == "-o") {
-        options->pageOutput = value;
-    } else if (option == "--max-items") {
-        if (!parseSize(value, &options->maxItems)) return "not a number of items: " + value;
-    }
-    return "";
-}
-
-// Returns -1 when the options are good, else the exit code.
-int parseOptions(int argc, char** argv, Options* options) {
-    static const char* const kValued[] = {"--type", "--at", "--depth", "--max-size", "--save-inflated", "-o",
-                                         "--max-items"};
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool valued = std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued);
-        if (valued) {
-            if (i + 1 >= argc) return usageError("missing value after " + arg);
-            std::string error = takeValue(arg, argv[++i], options);
-            if (!error.empty()) return usageError(error);
-        } else if (arg == "--json") {
-            options->print.json = true;
-        } else if (arg == "--expand") {
-            options->print.expand = true;
-        } else if (arg == "--decimal") {
-            options->print.text.decimal = true;
-        } else if (arg == "--bytes") {
-            options->print.bytes = true;
-        } else if (arg == "--summary") {
-            options->summary = true;
-        } else if (arg == "--raw") {
-            options->raw = true;
-        } else if (arg == "--html") {
-            options->html = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, stdout);
-            return kOk;
-        } else if (arg == "--version") {
-            std::fputs(kVersion, stdout);
-            return kOk;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option " + arg);
-        } else {
-            options->arguments.push_back(arg);
-        }
-    }
-    if (options->summary && !options->offsets.empty()) return usageError("--summary and --at do not go together");
-    if (!options->pageOutput.empty() && !options->html) return usageError("-o goes with --html");
-    if (options->html && (options->summary || !options->offsets.empty()))
-        return usageError("--html shows the whole movie: it goes with neither --summary nor --at");
-    return -1;
-}
-
-std::string absolute(const std::string& path) {
-    std::error_code error;
-    fs::path full = fs::absolute(fs::u8path(path), error);
-    return error ? path : full.u8string();
-}
-
-bool hasSwfExtension(const fs::path& path) {
-    std::string extension = path.extension().u8string();
+bool hasSwfExtension(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string extension = name.substr(name.size() - 4);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return extension == ".swf";
 }
 
-// Every *.swf file below a directory, in name order so that runs compare.
-std::vector<Input> swfFilesBelow(const std::string& name, const std::string& directory) {
-    std::vector<Input> found;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(fs::u8path(directory), error), end; !error && it != end;
-         it.increment(error)) {
-        if (!it->is_regular_file(error) || !hasSwfExtension(it->path())) continue;
-        fs::path relative = it->path().lexically_relative(fs::u8path(directory));
-        found.push_back({(fs::u8path(name) / relative).u8string(), it->path().u8string()});
+// Every *.swf file below a directory, in name order so that runs compare. A directory
+// that cannot be listed is named and makes the run fail.
+int swfFilesBelow(const std::string& name, const std::string& directory, std::vector<Input>* found) {
+    std::vector<files::Entry> entries;
+    std::string reason;
+    if (!files::list(directory, &entries, &reason)) return failure(kUsage, "cannot read " + name + ": " + reason);
+    int status = kOk;
+    for (const files::Entry& entry : entries) {
+        std::string entryName = files::join(name, entry.name), entryPath = files::join(directory, entry.name);
+        if (entry.kind == files::Kind::Directory) {
+            status = std::max(status, swfFilesBelow(entryName, entryPath, found));
+        } else if (hasSwfExtension(entry.name)) {
+            // A link to nothing, or a fifo or device that could block the walk, is named.
+            if (entry.kind == files::Kind::File)
+                found->push_back({entryName, entryPath});
+            else if (entry.kind == files::Kind::Missing)
+                status = failure(kUsage, "cannot read " + entryName + ": " + files::lastError(entryPath));
+            else
+                status = failure(kUsage, entryName + " is not a regular file: skipped");
+        }
     }
-    std::sort(found.begin(), found.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
-    return found;
+    return status;
 }
 
 // The files to show, from the arguments: paths, "-", file:// URLs and directories.
+// Returns the worst exit code met; inputs that can be shown are collected anyway.
 int collectInputs(const Options& options, std::vector<Input>* inputs) {
     if (options.arguments.empty()) {
         std::string sample = platform::directoryOf(platform::programPath()) + "sample.swf";
         inputs->push_back({sample, sample});
-        return -1;
+        return kOk;
     }
+    int status = kOk;
     for (const std::string& argument : options.arguments) {
         std::string path = argument;
         ArgumentKind kind = argumentKind(argument);
@@ -224,22 +104,21 @@ int collectInputs(const Options& options, std::vector<Input>* inputs) {
                                               "save the movie and give its path");
         if (kind == ArgumentKind::FileUrl && !fileUrlPath(argument, kWindows, &path))
             return failure(kUsage, argument + ": not a well-formed file:// URL");
-        if (path == "-") {
-            inputs->push_back({"-", "-"});
-            continue;
-        }
-        std::error_code error;
-        if (fs::is_directory(fs::u8path(path), error)) {
+        if (path != "-" && files::kindOf(path) == files::Kind::Directory) {
             if (!options.summary) return failure(kUsage, argument + " is a directory; --summary walks directories");
-            std::vector<Input> below = swfFilesBelow(argument, absolute(path));
-            inputs->insert(inputs->end(), below.begin(), below.end());
+            size_t before = inputs->size();
+            status = std::max(status, swfFilesBelow(argument, files::absolute(path), inputs));
+            if (inputs->size() == before) status = std::max(status, failure(kUsage, "no *.swf file in " + argument));
             continue;
         }
-        inputs->push_back({argument, absolute(path)});
+        inputs->push_back({argument, files::absolute(path)});
     }
-    if (!options.saveInflated.empty() && inputs->size() != 1)
-        return usageError("--save-inflated takes exactly one input");
-    if (options.html && inputs->size() != 1) return usageError("--html takes exactly one input");
+    return status;
+}
+
+int checkInputCount(const Options& options, size_t count) {
+    if (!options.saveInflated.empty() && count != 1) return usageError("--save-inflated takes exactly one input");
+    if (options.html && count != 1) return usageError("--html takes exactly one input");
     return -1;
 }
 
@@ -256,15 +135,29 @@ IParseEngine* createEngine(platform::Module library) {
     return created == S_OK ? engine : nullptr;
 }
 
-bool isSwfType(const std::string& type) {
-    return type.size() == 3 && (type[0] | 0x20) == 's' && (type[1] | 0x20) == 'w' && (type[2] | 0x20) == 'f';
+std::string hexText(uint64_t value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%08llXh", static_cast<unsigned long long>(value));
+    return text;
 }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
-    if (!stream) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    return std::fclose(stream) == 0 && written;
+// What a file that is no movie begins with, for the message.
+std::string notAMovie(const Movie& movie) {
+    if (movie.file.empty()) return movie.name + ": not a SWF movie: the file is empty";
+    return movie.name + ": not a SWF movie: it begins with \"" + signatureText(movie.file) +
+           "\", not FWS, CWS or ZWS (--type names another file type)";
+}
+
+// Why a view shows less than the whole movie, and which option shows more.
+std::string shortfallText(const Movie& movie, const Shortfall& shortfall, uint64_t limit) {
+    std::string more = "; --max-items " + std::to_string(limit * 2) + " shows more";
+    if (shortfall.cut)
+        return movie.name + ": the tree stops before the tag at " + hexText(shortfall.firstLeftOut.start) +
+               " (code " + std::to_string(shortfall.firstLeftOut.code) + "): its tags would pass --max-items " +
+               std::to_string(limit) + more;
+    return movie.name + ": " + std::to_string(shortfall.closed) + " deferred items left closed at --max-items " +
+           std::to_string(limit) + ", the first in " + shortfall.firstClosedName + " at " +
+           hexText(shortfall.firstClosedAt) + more;
 }
 
 class Session {
@@ -278,45 +171,49 @@ public:
         movie.name = input.name;
         std::string error;
         if (!readInput(input.path, input.name, options_.maxSize, &movie.file, &error)) return failure(kUsage, error);
-        bool swf = isSwfType(options_.fileType);
+        if (!options_.typeGiven && swf::signatureOf(movie.file) == swf::Signature::None)
+            return failure(kNotSwf, notAMovie(movie));
+        bool swf = swf::isSwfFileType(options_.fileType);
         if (swf && !prepareMovie(movie, options_.raw, options_.maxSize, &error)) return failure(kUsage, error);
-        if (!options_.saveInflated.empty() && !writeFile(options_.saveInflated, movie.parsed()))
-            return failure(kUsage, "cannot write " + options_.saveInflated);
-        const std::vector<uint8_t>& bytes = movie.parsed();
-        engine_->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        if (engine_->SetFileType(options_.fileType.c_str()) != S_OK)
-            return failure(kUsage, "file type too long: " + options_.fileType);
-        engine_->SetFilePath(input.path.c_str()); // a path too long for the engine is not needed
-        if (engine_->Parse() != S_OK)
+        if (!options_.saveInflated.empty() &&
+            !files::writeAll(options_.saveInflated, movie.parsed().data(), movie.parsed().size(), &error))
+            return failure(kUsage, "cannot write " + options_.saveInflated + ": " + error);
+
+        Progress progress(Progress::stderrIsTerminal());
+        ModelSettings settings;
+        settings.fileType = options_.fileType;
+        settings.swf = swf;
+        settings.raw = options_.raw;
+        settings.itemLimit = options_.maxItems;
+        settings.upToEnd = options_.summary;
+        MovieModel model(engine_, movie, settings, progress);
+        if (!model.parse())
             return failure(kNoPlugin, "no plug-in takes files of type \"" + options_.fileType + "\"");
         bool header = swf && checkHeader(movie, options_.raw);
-        if (header && !(options_.raw && movie.compression != Compression::None)) checkTags(engine_, movie);
-        int status = present(movie);
+        if (header && !(options_.raw && movie.compression != Compression::None))
+            checkTags(engine_, model.tagList(), model.walk(), movie);
+        int status = present(model);
+        progress.done();
         out_.flush();
-        std::fflush(stdout);
         printWarnings(movie);
+        if (model.shortfall().any())
+            status = std::max(status, failure(kItemLimit, shortfallText(movie, model.shortfall(), options_.maxItems)));
         return status;
     }
 
-    void finish() {
+    // The total of a summary; the exit code of the output as a whole.
+    int finish() {
         if (options_.summary && !options_.print.json && several_) writeTotalText(out_, total_);
         out_.flush();
+        return out_.failed() ? failure(kUsage, "cannot write the output (standard output)") : kOk;
     }
 
 private:
-    int present(Movie& movie) {
-        Progress progress(Progress::stderrIsTerminal());
-        Opener opener(engine_, movie, progress);
-        int status = kOk;
-        if (options_.html) {
-            PageTree tree = openPageTree(engine_, options_.maxItems, [&opener](ItemHandle item) { opener.open(item); });
-            progress.done();
-            return writePage(tree, movie);
-        }
+    int present(MovieModel& model) {
+        Movie& movie = model.movie();
+        if (options_.html) return writePage(model);
         if (options_.summary) {
-            opener.openAll();
-            progress.done();
-            MovieSummary summary = summarize(engine_, movie);
+            MovieSummary summary = summarize(model);
             total_.add(summary);
             if (options_.print.json)
                 writeSummaryJson(out_, summary);
@@ -324,6 +221,7 @@ private:
                 writeSummaryText(out_, summary);
             return kOk;
         }
+        if (several_ && options_.print.json) printFileObject(movie, out_);
         if (!options_.print.json) {
             if (several_) {
                 out_.put("file: ");
@@ -332,44 +230,62 @@ private:
             }
             printNotes(movie, out_);
         }
-        if (options_.offsets.empty()) printTree(engine_, movie, options_.print, opener, out_);
+        int status = kOk;
+        if (options_.offsets.empty()) printTree(model, options_.print, out_);
         for (uint32_t offset : options_.offsets) {
-            if (!printItemsAt(engine_, movie, offset, options_.print, opener, out_)) {
+            if (offset < movie.parsed().size() && offset >= model.walk().shownSize) {
                 out_.flush();
-                std::fflush(stdout);
-                status = failure(kOffsetOutside, movie.name + ": offset " + std::to_string(offset) + " (0x" +
-                                                     hexText(offset) + ") is outside the movie, which has " +
-                                                     std::to_string(movie.parsed().size()) + " bytes");
+                status = std::max(status, failure(kItemLimit, movie.name + ": offset " + std::to_string(offset) +
+                                                                   " lies past the tags that --max-items " +
+                                                                   std::to_string(options_.maxItems) + " lets the tree hold"));
+                continue;
             }
+            if (printItemsAt(model, offset, options_.print, out_)) continue;
+            out_.flush();
+            status = failure(kOffsetOutside, movie.name + ": offset " + std::to_string(offset) + " (0x" +
+                                                 hexText(offset) + ") is outside the movie, which has " +
+                                                 std::to_string(movie.parsed().size()) + " bytes");
         }
-        progress.done();
-        if (options_.print.json) printClosingObjects(movie, out_);
+        if (options_.print.json) printClosingObjects(movie, several_, out_);
         return status;
     }
 
-    int writePage(const PageTree& tree, const Movie& movie) {
+    int writePage(MovieModel& model) {
+        PageTree tree = openPageTree(engine_, options_.maxItems, [&model](ItemHandle item) { model.open(item, false); });
+        noteClosedRows(tree, model);
+        const Movie& movie = model.movie();
         PageInput page;
         page.fileName = movie.name;
         page.bytes = movie.parsed().data();
-        page.size = movie.parsed().size();
+        page.size = model.walk().shownSize;
         page.notes = movie.notes;
-        for (const Warning& warning : movie.warnings) page.warnings.push_back({warning.offset, warning.text, warning.inFile});
+        page.warnings = movie.warnings;
         const std::string& path = options_.pageOutput;
-        std::FILE* out = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
-        if (!out) return failure(kUsage, "cannot write " + options_.pageOutput);
+        std::string reason = "the output is closed";
+        std::FILE* out = path.empty() ? stdout : files::openForWriting(path, &reason);
+        std::string shownPath = path.empty() ? std::string("the page (standard output)") : path;
+        if (!out) return failure(kUsage, "cannot write " + shownPath + ": " + reason);
 #ifdef _WIN32
         if (out == stdout) _setmode(_fileno(stdout), _O_BINARY); // the page is the same bytes on every system
 #endif
         writeHtmlPage(tree, page, out);
         bool written = std::fflush(out) == 0 && !std::ferror(out);
         if (out != stdout) written = std::fclose(out) == 0 && written;
-        return written ? kOk : failure(kUsage, "cannot write " + (path.empty() ? std::string("the page") : path));
+        return written ? kOk : failure(kUsage, "cannot write " + shownPath);
     }
 
-    static std::string hexText(uint32_t value) {
-        char text[12];
-        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-        return text;
+    // The page's rows of deferred items left closed, named by the first one's tag.
+    static void noteClosedRows(const PageTree& tree, MovieModel& model) {
+        for (size_t i = 0; i < tree.items() && tree.unopened; ++i) {
+            if (!isClosedRow(tree, i)) continue;
+            size_t tag = i;
+            while (tag > 0 && tree.depthFlags[tag] >> 2 >= tree.depthFlags[i] >> 2) --tag;
+            std::string name;
+            for (const auto& [label, id] : tree.labelIndex)
+                if (id == tree.labelIds[tag]) name = label;
+            model.noteClosed(tree.unopened, tree.starts[tag], name);
+            return;
+        }
     }
 
     const Options& options_;
@@ -379,32 +295,50 @@ private:
     SummaryTotal total_;
 };
 
+// Loads the engine library beside the program and makes an engine; null with the
+// exit code's message printed.
+IParseEngine* loadEngine() {
+    std::string directory = platform::directoryOf(platform::programPath());
+    std::string enginePath = directory + kEngineLibrary;
+    platform::Module library = platform::loadLibrary(enginePath);
+    if (!library) {
+        failure(kNoEngine, "cannot load the engine " + enginePath + ": " + platform::lastLoadError());
+        return nullptr;
+    }
+    if (files::kindOf(directory + kPluginDirectory) != files::Kind::Directory) {
+        failure(kNoEngine, "the plug-in directory " + directory + kPluginDirectory + " is missing");
+        return nullptr;
+    }
+    IParseEngine* engine = createEngine(library);
+    if (!engine) failure(kNoEngine, "the engine " + enginePath + " would not create an engine");
+    return engine;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    int status = parseOptions(argc, argv, &options);
-    if (status >= 0) return status;
+    std::string error;
+    if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) return usageError(error);
+    if (options.help) return std::fputs(helpText().c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? kOk : kUsage;
+    if (options.version) return std::fputs(kVersion, stdout) >= 0 && std::fflush(stdout) == 0 ? kOk : kUsage;
 
-    // The engine makes its plug-in directory the current one: paths are made absolute first.
+    // The engine makes its plug-in directory the current one: every path is resolved first.
     std::vector<Input> inputs;
-    status = collectInputs(options, &inputs);
-    if (status >= 0) return status;
-    if (!options.pageOutput.empty()) options.pageOutput = absolute(options.pageOutput);
+    int worst = collectInputs(options, &inputs);
+    if (worst != kOk && inputs.empty()) return worst;
+    int counted = checkInputCount(options, inputs.size());
+    if (counted >= 0) return counted;
+    if (!options.pageOutput.empty()) options.pageOutput = files::absolute(options.pageOutput);
+    if (!options.saveInflated.empty()) options.saveInflated = files::absolute(options.saveInflated);
 
-    std::string enginePath = platform::directoryOf(platform::programPath()) + kEngineLibrary;
-    platform::Module library = platform::loadLibrary(enginePath);
-    if (!library) return failure(kNoEngine, "cannot load the engine " + enginePath);
-    IParseEngine* engine = createEngine(library);
-    if (!engine) return failure(kNoEngine, "the engine " + enginePath + " would not create an engine");
-
-    int worst = kOk;
+    IParseEngine* engine = loadEngine();
+    if (!engine) return kNoEngine;
     {
         Session session(options, engine, inputs.size());
         for (const Input& input : inputs) worst = std::max(worst, session.show(input));
-        session.finish();
+        worst = std::max(worst, session.finish());
     }
     engine->Release();
-    std::fflush(stdout);
     return worst;
 }

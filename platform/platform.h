@@ -39,6 +39,8 @@ using Module = void*;
 
 // Loads a library by its full path; null when it cannot be loaded.
 Module loadLibrary(const std::string& path);
+// Why the last loadLibrary failed, in the system's words (dlerror, GetLastError).
+std::string lastLoadError();
 // The export of that exact name, or null.
 void* findExport(Module module, const char* name);
 void freeLibrary(Module module);

@@ -47,6 +47,11 @@ std::vector<DirectoryEntry> listLibraries(const std::string& directory) {
 
 Module loadLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
+std::string lastLoadError() {
+    const char* reason = dlerror();
+    return reason ? reason : "unknown reason";
+}
+
 void* findExport(Module module, const char* name) { return dlsym(module, name); }
 
 void freeLibrary(Module module) { dlclose(module); }

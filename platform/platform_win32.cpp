@@ -45,6 +45,16 @@ std::vector<DirectoryEntry> listLibraries(const std::string& directory) {
 
 Module loadLibrary(const std::string& path) { return LoadLibraryA(path.c_str()); }
 
+std::string lastLoadError() {
+    DWORD code = GetLastError();
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                  sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) --length;
+    std::string reason(text, length);
+    return (reason.empty() ? std::string("system error") : reason) + " (error " + std::to_string(code) + ")";
+}
+
 void* findExport(Module module, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }

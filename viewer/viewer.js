@@ -41,7 +41,6 @@
     };
     loadLabels(tree, info.labels);
     linkTree(tree);
-    orderLeaves(tree);
     return tree;
   }
 
@@ -89,58 +88,15 @@
     Object.assign(tree, { parent, after, owner });
   }
 
-  // The engine answers an offset with the first leaf, in the order items were added,
-  // whose range holds it. Items were added by the file walk first, then by each opening
-  // in pre-order, each decoder adding its items in pre-order.
-  function orderLeaves(tree) {
-    const n = tree.n;
-    const firstOfOwner = new Uint32Array(n + 2);
-    let leaves = 0;
-    for (let i = 0; i < n; ++i) {
-      if (hasChildren(tree, i)) continue;
-      ++firstOfOwner[tree.owner[i] + 2];
-      ++leaves;
-    }
-    for (let k = 1; k < n + 2; ++k) firstOfOwner[k] += firstOfOwner[k - 1];
-    const order = new Int32Array(leaves);
-    for (let i = 0; i < n; ++i)
-      if (!hasChildren(tree, i)) order[firstOfOwner[tree.owner[i] + 1]++] = i;
-    tree.leafOrder = order;
-  }
-
-  const covers = (tree, i, offset) => tree.start[i] <= offset && offset <= tree.end[i];
-
-  // The item at an offset, as `vizmora --at` finds it: the leaf that holds it, where an
-  // opened item's contents count only when the opened item itself covers the offset;
-  // where no leaf does (a gap between a decoder's fields), the deepest item that covers it.
+  // The item at an offset, as `vizmora --at` finds it: the rule of offset_rules.js.
   function leafAt(tree, offset) {
-    const order = tree.leafOrder;
-    for (let k = 0; k < order.length; ++k) {
-      const i = order[k];
-      if (!covers(tree, i, offset)) continue;
-      let o = tree.owner[i];
-      while (o >= 0 && covers(tree, o, offset)) o = tree.owner[o];
-      if (o < 0) return i;
-    }
-    return deepestCovering(tree, offset);
-  }
-
-  // The first item in pre-order of the greatest depth reached by descending through
-  // items that cover the offset.
-  function deepestCovering(tree, offset) {
-    let best = -1, bestDepth = -1;
-    for (let i = 0; i < tree.n; ) {
-      if (!covers(tree, i, offset)) {
-        i = tree.after[i];
-        continue;
-      }
-      if (depth(tree, i) > bestDepth) {
-        best = i;
-        bestDepth = depth(tree, i);
-      }
-      ++i;
-    }
-    return best;
+    return QuillonOffsetRules.itemAt({
+      count: tree.n,
+      depth: (i) => depth(tree, i),
+      start: (i) => tree.start[i],
+      end: (i) => tree.end[i],
+      deferred: (i) => flags(tree, i) & DEFERRED,
+    }, offset);
   }
 
   // ---- a scrolling list that draws only the rows in view ----
@@ -366,15 +322,9 @@
       selectByte(offset);
     }
 
-    // Decimal, 0x hex, or the 8 hex digits of a range followed by h.
+    // Decimal, 0x hex, or the 8 hex digits of a range followed by h (offset_rules.js).
     function parseOffset(text) {
-      text = text.trim();
-      let value;
-      if (/^0x[0-9a-f]+$/i.test(text)) value = parseInt(text.slice(2), 16);
-      else if (/^[0-9a-f]+h$/i.test(text)) value = parseInt(text.slice(0, -1), 16);
-      else if (/^[0-9]+$/.test(text)) value = parseInt(text, 10);
-      else return null;
-      return Number.isSafeInteger(value) ? value : null;
+      return QuillonOffsetRules.parseOffset(text.trim());
     }
 
     function say(text) { $('hover-info').textContent = text; }

@@ -86,18 +86,26 @@ def check_tags(items, data):
 
 
 def trees_of(host, paths, *options):
-    """{path: (items, closing objects)} from one host process per batch of files: a
-    file's items begin at its depth-0 item, its note and warning objects follow them."""
+    """{path: (items, closing objects)} from one host process per batch of files: each
+    file's lines begin with {"file": path}, its note and warning objects follow its items."""
     trees = {}
     for first in range(0, len(paths), BATCH):
         batch = paths[first:first + BATCH]
         code, out, err = host.run("--json", *options, *[host.path(p) for p in batch])
         assert code == 0, f"exit {code}: {err.strip()}"
-        files = []
+        files, names = [], []
         for line in out.splitlines():
-            if json.loads(line).get("depth") == 0:
+            item = json.loads(line)
+            if list(item) == ["file"]:
+                names.append(item["file"])
                 files.append([])
+                continue
             files[-1].append(line)
+        if len(batch) > 1:
+            assert names == [host.path(p) for p in batch], "the files named differ from those given"
+        else:
+            assert not names, "one file named"
+            files = [out.splitlines()]
         assert len(files) == len(batch), f"{len(files)} trees for {len(batch)} files"
         for path, lines in zip(batch, files):
             closing = []
@@ -105,11 +113,22 @@ def trees_of(host, paths, *options):
     return trees
 
 
+def read_start(path):
+    with open(path, "rb") as f:
+        return f.read(3)
+
+
 def main(argv):
     host, rest = host_from_arguments(argv)
     corpus = rest[0]
     paths = sorted(os.path.join(d, f) for d, _, files in os.walk(corpus) for f in files if f.endswith(".swf"))
     assert paths, "empty corpus"
+    # Files that are no movie (no FWS, CWS or ZWS signature) are refused with their own code.
+    others = [p for p in paths if read_start(p) not in (b"FWS", b"CWS", b"ZWS")]
+    for path in others:
+        code, out, err = host.run(host.path(path))
+        assert (code, out) == (6, b"") and "not a SWF movie" in err, (path, code, err)
+    paths = [p for p in paths if p not in others]
     closed = trees_of(host, paths)
     opened_trees = trees_of(host, paths, "--expand")
     failures = 0
@@ -138,7 +157,7 @@ def main(argv):
             print(f"FAIL {os.path.relpath(path, corpus)}: {type(error).__name__}: {error}")
     walked += twinned
     print(f"{walked} files walked and opened, {tiled} tag lists checked against the headers, "
-          f"{twinned} compressed movies identical to their twins")
+          f"{twinned} compressed movies identical to their twins, {len(others)} files that are no movie refused")
     print(f"{walked} passed, {failures} failed")
     return 1 if failures else 0
 

@@ -82,7 +82,7 @@ class HostTest(unittest.TestCase):
 
     def test_json_lines_have_fixed_keys_and_unsigned_numbers(self):
         path = self.write("empty.swf", b"")
-        code, out, err = HOST.run("--json", path)
+        code, out, err = HOST.run("--json", "--type", "swf", path)  # a named type takes any file
         self.assertEqual(code, 0, err)
         first = out.decode().splitlines()[0]
         self.assertEqual(first, '{"depth":0,"start":0,"end":4294967295,"name":"Whole File","deferred":0,"tagCode":0}')
@@ -146,7 +146,7 @@ class HostTest(unittest.TestCase):
         for option in ("--json", "--expand", "--depth", "--decimal", "--bytes", "--at", "--summary", "--raw",
                        "--save-inflated", "--max-size", "--type", "--help", "--version"):
             self.assertIn(option, text)
-        for exit_code in range(5):
+        for exit_code in range(7):
             self.assertRegex(text, r"\n  %d  " % exit_code)
         code, out, err = HOST.run("--version")
         self.assertEqual((code, out.decode().split()[0]), (0, "vizmora"))
@@ -280,10 +280,10 @@ class HostTest(unittest.TestCase):
         for name, data, expected in cases:
             with self.subTest(name):
                 path = self.write(name + ".swf", data)
-                code, out, err = HOST.run("--expand", path)
+                code, out, err = HOST.run("--type", "swf", "--expand", path)
                 self.assertEqual(code, 0, err)
                 self.assertIn(expected, err)
-                code, out, err = HOST.run("--json", "--expand", path)
+                code, out, err = HOST.run("--type", "swf", "--json", "--expand", path)
                 self.assertEqual(code, 0, err)
                 warnings = [o["warning"] for o in closing_objects(out)]
                 self.assertTrue(any(w.startswith(expected) for w in warnings), warnings)
@@ -308,8 +308,11 @@ class HostTest(unittest.TestCase):
         code, out, err = HOST.run("--json", "--expand", path, missing, path)
         self.assertEqual(code, 2)
         self.assertIn("cannot read", err)
-        items = parse_lines(out)
+        files = []
+        items = parse_lines(out, files)
         self.assertEqual(items, expected + expected)
+        self.assertEqual(files, [{"file": path}, {"file": path}])
+        self.assertEqual(json.loads(out.decode().splitlines()[0]), {"file": path})
         code, out, err = HOST.run(path, path)
         self.assertEqual(code, 0, err)
         self.assertEqual(out.decode().count("file: "), 2)
@@ -346,14 +349,15 @@ class HostTest(unittest.TestCase):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
         code, out, err = HOST.run("--summary", "--json", HOST.path(folder))
-        self.assertEqual(code, 0, err)
+        self.assertEqual(code, 6, err)  # c.swf is no movie: named, and the others summed up
+        self.assertRegex(err, r"c\.swf: not a SWF movie")
         lines = [json.loads(line) for line in out.decode().splitlines()]
-        self.assertEqual([re.split(r"[\\/]", l["file"])[-1] for l in lines], ["a.swf", "c.swf", "B.SWF"])
+        self.assertEqual([re.split(r"[\\/]", l["file"])[-1] for l in lines], ["a.swf", "B.SWF"])
         keys = ["file", "signature", "version", "size", "declaredSize", "inflatedSize", "frameCount", "tags",
-                "spriteTags", "warnings"]
+                "spriteTags", "trailingBytes", "warnings"]
         for line in lines:
             self.assertEqual(list(line.keys()), keys)
-        plain, text, packed = lines
+        plain, packed = lines
         self.assertEqual((plain["signature"], plain["version"], plain["size"], plain["declaredSize"]),
                          ("FWS", 6, len(NESTED), len(NESTED)))
         self.assertEqual((plain["inflatedSize"], plain["frameCount"]), (None, 1))
@@ -372,12 +376,11 @@ class HostTest(unittest.TestCase):
         self.assertEqual((packed["signature"], packed["size"], packed["inflatedSize"]),
                          ("CWS", len(cws(NESTED)), len(NESTED)))
         self.assertEqual((packed["tags"], packed["spriteTags"]), (plain["tags"], plain["spriteTags"]))
-        self.assertEqual(len(text["warnings"]), 1)
-        self.assertIn("fewer than a SWF header", text["warnings"][0])
+        self.assertEqual(plain["trailingBytes"], 0)
         code, out, err = HOST.run("--summary", HOST.path(folder))
-        self.assertEqual(code, 0, err)
+        self.assertEqual(code, 6, err)
         text = out.decode()
-        self.assertRegex(text, r"total: 3 files, %d bytes" % (len(NESTED) + len(cws(NESTED)) + 5))
+        self.assertRegex(text, r"total: 2 files, %d bytes" % (len(NESTED) + len(cws(NESTED))))
         self.assertRegex(text, r"tagShowFrame +2 +4 bytes")
 
 

@@ -4,6 +4,7 @@ import os
 import subprocess
 
 KEYS = ["depth", "start", "end", "name", "deferred", "tagCode"]
+CLOSING_KEYS = (["note"], ["warning"], ["file"], ["file", "note"], ["file", "warning"])
 
 
 class Host:
@@ -14,14 +15,14 @@ class Host:
     def path(self, path):
         return self.path_prefix + path
 
-    def run(self, *args, timeout=300, input=None):
+    def run(self, *args, timeout=300, input=None, cwd=None):
         """Returns (exit code, stdout bytes, stderr text); `input` goes to standard input."""
         environment = None
         if input is not None:
             environment = dict(os.environ, QUILLON_WINE_STDIN="1")  # the Wine runner passes it on
         done = subprocess.run(self.command + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               stdin=subprocess.DEVNULL if input is None else None, input=input, timeout=timeout,
-                              env=environment)
+                              env=environment, cwd=cwd)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
     def items(self, *args, closing=None):
@@ -34,11 +35,13 @@ class Host:
 
 def parse_lines(out, closing=None):
     """The item objects of --json output. The closing {"note": ...} and {"warning": ...}
-    objects go to `closing` when given (a list), else they fail the check."""
+    objects (with "file" first when several files are shown) and the {"file": ...}
+    objects that begin each file go to `closing` when given (a list), else they fail
+    the check."""
     items = []
     for number, line in enumerate(out.decode("ascii").splitlines(), 1):
         item = json.loads(line)
-        if closing is not None and list(item.keys()) in (["note"], ["warning"]):
+        if closing is not None and list(item.keys()) in CLOSING_KEYS:
             closing.append(item)
             continue
         if list(item.keys()) not in (KEYS, KEYS + ["bytes"]):

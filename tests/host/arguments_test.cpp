@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "arguments.h"
-#include "tag_names.h"
+#include "swf_format.h"
 
 namespace {
 

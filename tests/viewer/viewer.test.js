@@ -326,14 +326,17 @@ describe('keyboard', () => {
 
 describe('big trees', () => {
   test('tags beyond the item limit stay unopened and the page says how to open one', async () => {
-    const limited = writePage(movies.sprites, path.join(out, 'limited.html'), ['--max-items', '20']);
+    // The walk holds 29 items: every tag stays closed, and the host says so with its own exit code.
+    const limited = path.join(out, 'limited.html');
+    assert.throws(() => writePage(movies.sprites, limited, ['--max-items', '29']),
+      (error) => error.status === 5 && /left closed .*--max-items 58 shows more/.test(error.stderr.toString()));
     const data = pageData(fs.readFileSync(limited, 'latin1'));
     assert.equal(data.info.unopened, 2);
     assert.equal(data.items.filter((item) => item.deferred && !item.opened).length, 2);
     pages.limited = limited;
     const page = await open('limited', '#at=0x17');
     assert.match(await page.locator('#notes').textContent(),
-      /2 tags are not opened: the page holds at most 20 items\. Open one with vizmora --at OFFSET edge_nested_sprites_depth3_v6\.swf/);
+      /2 tags are not opened: the page holds at most 29 items\. Open one with vizmora --at OFFSET edge_nested_sprites_depth3_v6\.swf/);
     assert.deepEqual(await selectedLabelAndRange(page), ['TagData', '[00000017..00000019]']);
     assert.match(await selectedItem(page).textContent(), /\(not opened\)/);
     assert.match(await page.locator('#details').textContent(), /vizmora --at 0x17 edge_nested_sprites_depth3_v6\.swf/);
@@ -446,7 +449,8 @@ describe('files that are no good movies', () => {
       const name = 'bad-' + what.replace(/ /g, '-');
       const movie = path.join(out, name + '.swf');
       fs.writeFileSync(movie, bytes);
-      pages[name] = writePage(movie, path.join(out, name + '.html'));
+      // Files that are no movie are refused unless a file type is named.
+      pages[name] = writePage(movie, path.join(out, name + '.html'), ['--type', 'swf']);
       const page = await open(name);
       assert.equal(await page.getByRole('treeitem', { name: /^Whole File/ }).count(), 1);
       assert.equal(await page.getByRole('gridcell').count(), bytes.length);
