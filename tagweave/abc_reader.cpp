@@ -1,0 +1,361 @@
+#include "abc_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "field_cursor.h"
+
+namespace tagweave {
+namespace abc {
+namespace {
+
+struct KindName {
+    uint8_t kind;
+    const char* name;
+};
+
+const KindName kNamespaceKinds[] = {
+    {0x08, "Namespace"},          {0x16, "PackageNamespace"},  {0x17, "PackageInternalNs"},
+    {0x18, "ProtectedNamespace"}, {0x19, "ExplicitNamespace"}, {0x1A, "StaticProtectedNs"},
+    {0x05, "PrivateNs"},
+};
+
+const KindName kMultinameKinds[] = {
+    {0x07, "QName"},       {0x0D, "QNameA"},     {0x0F, "RTQName"},   {0x10, "RTQNameA"},
+    {0x11, "RTQNameL"},    {0x12, "RTQNameLA"},  {0x09, "Multiname"}, {0x0E, "MultinameA"},
+    {0x1B, "MultinameL"},  {0x1C, "MultinameLA"}, {0x1D, "TypeName"},
+};
+
+// The kinds of a slot's or an optional parameter's value: a constant pool entry or a
+// namespace, or a value that needs no index.
+const KindName kConstantKinds[] = {
+    {0x03, "Int"},       {0x04, "UInt"},
+    {0x06, "Double"},    {0x01, "Utf8"},
+    {0x0B, "True"},      {0x0A, "False"},
+    {0x0C, "Null"},      {0x00, "Undefined"},
+    {0x08, "Namespace"}, {0x16, "PackageNamespace"},
+    {0x17, "PackageInternalNs"}, {0x18, "ProtectedNamespace"},
+    {0x19, "ExplicitNamespace"}, {0x1A, "StaticProtectedNs"},
+    {0x05, "PrivateNs"},
+};
+
+template <size_t N>
+const char* nameOf(const KindName (&table)[N], uint8_t kind) {
+    for (const KindName& row : table)
+        if (row.kind == kind) return row.name;
+    return "Unknown";
+}
+
+// TypeNames nest (Vector.<Vector.<int>>); deeper ones, or ones that name themselves,
+// are cut short.
+constexpr int kMaxTypeNameDepth = 4;
+
+constexpr uint32_t kTextCapacity = PARSE_ITEM_NAME_SIZE - 1;
+
+// The bytes of a UTF-8 sequence that starts with `lead`.
+uint32_t sequenceLength(uint8_t lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+double doubleAt(const ByteReader& bytes, uint32_t offset) {
+    uint64_t bits = uint64_t{bytes.u32(offset)} | uint64_t{bytes.u32(uint64_t{offset} + 4)} << 32;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+const char* namespaceKindName(uint8_t kind) { return nameOf(kNamespaceKinds, kind); }
+const char* multinameKindName(uint8_t kind) { return nameOf(kMultinameKinds, kind); }
+const char* constantKindName(uint8_t kind) { return nameOf(kConstantKinds, kind); }
+
+VarInt readVarInt(const ByteReader& bytes, uint32_t offset, uint32_t end) {
+    VarInt number{0, 0, false};
+    for (uint32_t index = 0; index < 5; ++index) {
+        uint64_t at = uint64_t{offset} + index;
+        if (at >= end) return number;
+        uint8_t byte = bytes.u8(at);
+        number.value |= static_cast<uint32_t>(byte & 0x7F) << (7 * index);
+        number.size = index + 1;
+        if (!(byte & 0x80)) break;
+    }
+    number.complete = true; // a fifth byte ends the number whatever its top bit says
+    return number;
+}
+
+int32_t signExtended(const VarInt& number) {
+    uint32_t bits = number.size * 7;
+    if (bits == 0 || bits >= 32) return static_cast<int32_t>(number.value);
+    uint32_t sign = uint32_t{1} << (bits - 1);
+    return static_cast<int32_t>((number.value ^ sign) - sign);
+}
+
+Text& Text::put(const char* text, uint32_t count) {
+    count = std::min(count, kTextCapacity - length);
+    std::memcpy(chars + length, text, count);
+    length += count;
+    chars[length] = '\0';
+    return *this;
+}
+
+Text& Text::put(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity))); }
+
+Text& Text::putNumber(uint32_t value) {
+    char digits[16];
+    tagloom::formatLabel(digits, sizeof digits, "%u", value);
+    return put(digits);
+}
+
+Text& Text::putSigned(int32_t value) {
+    char digits[16];
+    tagloom::formatLabel(digits, sizeof digits, "%d", value);
+    return put(digits);
+}
+
+// ---- The field cursor ----
+
+bool AbcFields::more() const { return !cut_ && offset_ < end_ && !context_->out.stopped(); }
+
+ItemHandle AbcFields::addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args) {
+    if (offset_ >= end_) {
+        cut_ = true;
+        return nullptr;
+    }
+    if (uint64_t{offset_} + size > end_) {
+        size = end_ - offset_;
+        cut_ = true;
+    }
+    context_->out.describeNext(fieldInfo);
+    ItemHandle item = context_->out.addV(parent_, offset_, offset_ + size - 1, format, args);
+    offset_ += size;
+    return item;
+}
+
+ItemHandle AbcFields::field(uint32_t size, uint32_t type, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ItemHandle item = addV(size, PARSE_FIELD_BYTES_OF(type), format, args);
+    va_end(args);
+    return item;
+}
+
+uint32_t AbcFields::varInt(uint32_t type, const char* label) {
+    VarInt number = peek();
+    field(std::max<uint32_t>(number.size, 1), type, label, number.value);
+    if (!number.complete) cut_ = true;
+    return number.value;
+}
+
+int32_t AbcFields::s32(const char* label) {
+    VarInt number = peek();
+    int32_t value = signExtended(number);
+    field(std::max<uint32_t>(number.size, 1), PARSE_FIELD_S32, label, value);
+    if (!number.complete) cut_ = true;
+    return value;
+}
+
+uint8_t AbcFields::u8(const char* label) {
+    uint8_t value = peekByte();
+    field(1, PARSE_FIELD_UI8, label, value);
+    return value;
+}
+
+uint16_t AbcFields::u16(const char* label) {
+    uint16_t value = bytes().u16(offset_);
+    field(2, PARSE_FIELD_UI16, label, value);
+    return value;
+}
+
+void AbcFields::rest(const char* label) {
+    if (offset_ < end_) field(end_ - offset_, PARSE_FIELD_BYTES, "%s", label);
+}
+
+AbcFields AbcFields::group(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ItemHandle item = context_->out.addV(parent_, offset_, offset_, format, args);
+    va_end(args);
+    return AbcFields(*context_, item, offset_, end_);
+}
+
+void AbcFields::close(const AbcFields& group) {
+    context_->out.setEnd(group.parent_, group.offset_ - 1);
+    offset_ = group.offset_;
+    if (group.cut_ && group.end_ >= end_) cut_ = true;
+}
+
+void AbcFields::limit(uint32_t size) { end_ = static_cast<uint32_t>(std::min<uint64_t>(end_, uint64_t{offset_} + size)); }
+
+uint8_t readFlagsOf(AbcFields& fields, const char* label, const FlagBit* bits, size_t count) {
+    uint8_t value = fields.peekByte();
+    uint32_t at = fields.offset();
+    ItemHandle item = fields.field(1, PARSE_FIELD_UI8, "%s (0x%02X)", label, value);
+    tagloom::Emitter& out = fields.context().out;
+    for (size_t index = 0; index < count && item; ++index) {
+        int first = 0;
+        while (first < 7 && !(bits[index].mask & (0x80 >> first))) ++first;
+        out.describeNext(PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, first, 1));
+        out.add(item, at, at, bits[index].label, (value & bits[index].mask) ? 1u : 0u);
+    }
+    return value;
+}
+
+// ---- Names ----
+
+void AbcNames::putString(Text& text, uint32_t index, uint32_t keep) const {
+    if (!hasString(index)) {
+        text.put("#").putNumber(index);
+        return;
+    }
+    Span span = strings[index];
+    char chars[kTextCapacity];
+    uint32_t room = kTextCapacity - text.length > keep ? kTextCapacity - text.length - keep : 0;
+    uint32_t length = 0;
+    for (uint32_t at = 0; at < span.size;) {
+        uint8_t lead = bytes_->u8(uint64_t{span.offset} + at);
+        uint32_t sequence = std::min(sequenceLength(lead), span.size - at);
+        if (length + sequence > room) break; // never half a character
+        for (uint32_t byte = 0; byte < sequence; ++byte) {
+            uint8_t c = bytes_->u8(uint64_t{span.offset} + at + byte);
+            chars[length++] = c < 0x20 ? '.' : static_cast<char>(c); // control bytes would break a line
+        }
+        at += sequence;
+    }
+    text.put(chars, length);
+}
+
+void AbcNames::putQuotedString(Text& text, uint32_t index) const {
+    text.put("\"");
+    putString(text, index, 1); // room for the closing quote
+    text.put("\"");
+}
+
+void AbcNames::putNamespace(Text& text, uint32_t index) const {
+    if (!hasNamespace(index)) {
+        text.put("#").putNumber(index);
+    } else if (index == 0) {
+        text.put("*");
+    } else {
+        putString(text, namespaces[index].name);
+    }
+}
+
+void AbcNames::putMultiname(Text& text, uint32_t index, int depth) const {
+    if (text.length >= kTextCapacity) return;
+    if (!hasMultiname(index) || depth > kMaxTypeNameDepth) {
+        text.put("#").putNumber(index);
+        return;
+    }
+    if (index == 0) {
+        text.put("*");
+        return;
+    }
+    const Multiname& name = multinames[index];
+    switch (name.kind) {
+    case 0x07: // QName
+    case 0x0D: // QNameA
+        if (hasNamespace(name.first) && name.first != 0 && hasString(namespaces[name.first].name) &&
+            strings[namespaces[name.first].name].size != 0) {
+            putNamespace(text, name.first);
+            text.put("::");
+        }
+        putString(text, name.second);
+        return;
+    case 0x0F: // RTQName
+    case 0x10: // RTQNameA
+    case 0x09: // Multiname
+    case 0x0E: // MultinameA
+        putString(text, name.first);
+        return;
+    case 0x1D: { // TypeName: the base type, then its parameters
+        putMultiname(text, name.first, depth + 1);
+        text.put(".<");
+        uint32_t at = name.params;
+        for (uint32_t param = 0; param < name.second && text.length < kTextCapacity; ++param) {
+            VarInt type = readVarInt(*bytes_, at, end);
+            if (!type.complete) break;
+            if (param) text.put(",");
+            putMultiname(text, type.value, depth + 1);
+            at += type.size;
+        }
+        text.put(">");
+        return;
+    }
+    default: // the names of the late-bound kinds are known only when the code runs
+        text.put("[runtime]");
+        return;
+    }
+}
+
+void AbcNames::putClass(Text& text, uint32_t index) const {
+    if (index < classNames.size())
+        putMultiname(text, classNames[index]);
+    else
+        text.put("#").putNumber(index);
+}
+
+bool AbcNames::putEntry(Text& text, Pool pool, uint32_t index) const {
+    switch (pool) {
+    case Pool::Int:
+        if (index >= ints.size()) return false;
+        text.putSigned(ints[index]);
+        return true;
+    case Pool::Uint:
+        if (index >= uints.size()) return false;
+        text.putNumber(uints[index]);
+        return true;
+    case Pool::Double: {
+        if (index >= doubles.size()) return false;
+        char digits[PARSE_ITEM_NAME_SIZE];
+        tagloom::formatLabel(digits, sizeof digits, "%.2f", index ? doubleAt(*bytes_, doubles[index]) : 0.0);
+        text.put(digits);
+        return true;
+    }
+    case Pool::String:
+        if (!hasString(index)) return false;
+        putQuotedString(text, index);
+        return true;
+    case Pool::Namespace: // quoted: the public namespace's name is empty
+        if (!hasNamespace(index)) return false;
+        if (index == 0)
+            text.put("*");
+        else
+            putQuotedString(text, namespaces[index].name);
+        return true;
+    case Pool::Multiname:
+        if (!hasMultiname(index)) return false;
+        putMultiname(text, index);
+        return true;
+    case Pool::Class:
+        if (index >= classNames.size()) return false;
+        putClass(text, index);
+        return true;
+    default: return false;
+    }
+}
+
+void putEntryAfter(Text& text, const AbcNames& names, Pool pool, uint32_t index) {
+    uint32_t length = text.length;
+    text.put(": ");
+    if (!names.putEntry(text, pool, index)) {
+        text.length = length;
+        text.chars[length] = '\0';
+    }
+}
+
+uint32_t readIndex(AbcFields& fields, const AbcNames& names, Pool pool, const char* name) {
+    VarInt index = fields.peek();
+    Text label;
+    label.put(name).put(" ").putNumber(index.value);
+    putEntryAfter(label, names, pool, index.value);
+    // A number cut off by the end ends there, so the cursor reads nothing more.
+    fields.field(std::max<uint32_t>(index.size, 1), PARSE_FIELD_U30, "%s", label.chars);
+    return index.value;
+}
+
+} // namespace abc
+} // namespace tagweave
