@@ -88,6 +88,7 @@ uint32_t readNumberOrIndex(AbcFields& fields, const AbcNames& names, Pool pool, 
 // numbered from 1; a count of 0 means none.
 template <class ReadEntry>
 void readList(AbcFields& fields, const char* name, bool implicitFirst, ReadEntry readEntry) {
+    if (!fields.more()) return;
     uint32_t count = fields.peek().value;
     uint32_t first = implicitFirst ? 1 : 0;
     AbcFields list = fields.group("%s (%u)", name, count > first ? count - first : 0);
@@ -240,7 +241,7 @@ void readMethod(AbcFields& list, const AbcNames& names, uint32_t index) {
     readIndex(method, names, Pool::String, "Name");
     uint8_t flags = method.more() ? readFlags(method, "Flags", kMethodFlags) : 0;
     if ((flags & kHasOptional) && method.more()) readOptions(method);
-    if ((flags & kHasParamNames) && method.more()) {
+    if ((flags & kHasParamNames) && params != 0 && method.more()) {
         AbcFields paramNames = method.group("ParamNames (%u)", params);
         for (uint32_t param = 0; param < params && paramNames.more(); ++param)
             readIndex(paramNames, names, Pool::String, "ParamName");
@@ -354,6 +355,7 @@ void readClass(AbcFields& list, const AbcNames& names, uint32_t index) {
 
 // One count for two lists: the instances, then the classes' statics.
 void readClasses(AbcFields& fields, AbcNames& names) {
+    if (!fields.more()) return;
     uint32_t count = fields.peek().value;
     AbcFields classes = fields.group("Classes (%u)", count);
     classes.u30("ClassCount (%u)");
@@ -428,23 +430,25 @@ uint32_t decodeDoABC(DecodeContext& context, ItemHandle parent, uint32_t start, 
     uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{start} + count, context.bytes.size()));
     AbcFields fields(context, parent, start, end);
     uint32_t flags = context.bytes.u32(start);
-    uint32_t at = fields.offset();
     ItemHandle flagsItem = fields.field(4, PARSE_FIELD_UI32, "Flags (0x%X)", flags);
     if (flagsItem) {
         context.out.describeNext(PARSE_FIELD_WORD_OF(PARSE_FIELD_UI32, 0, 1));
-        context.out.add(flagsItem, at, at + 3, "kDoAbcLazyInitializeFlag (%u)", flags & 1u);
+        context.out.add(flagsItem, start, fields.offset() - 1, "kDoAbcLazyInitializeFlag (%u)", flags & 1u);
     }
     if (!fields.more()) return fields.offset();
-    uint32_t zero = std::min(context.bytes.stringEnd(fields.offset()), end - 1);
+    // The name ends at its zero, or at the end of the data when it has none.
+    uint32_t first = fields.offset();
+    uint32_t zero = context.bytes.stringEnd(first);
+    uint32_t last = std::min(zero, end - 1);
     Text name;
     name.put("Name \"");
-    for (uint32_t byte = fields.offset(); byte < zero && name.length < PARSE_ITEM_NAME_SIZE - 2; ++byte) {
+    for (uint32_t byte = first; byte < std::min(zero, end) && name.length < PARSE_ITEM_NAME_SIZE - 2; ++byte) {
         uint8_t c = context.bytes.u8(byte);
         char shown = c < 0x20 ? '.' : static_cast<char>(c);
         name.put(&shown, 1);
     }
     name.put("\"");
-    fields.field(zero - fields.offset() + 1, PARSE_FIELD_STRING, "%s", name.chars);
+    fields.field(last - first + 1, PARSE_FIELD_STRING, "%s", name.chars);
     if (!fields.more()) return fields.offset();
     return readAbcFile(context, parent, fields.offset(), end);
 }

@@ -277,20 +277,24 @@ const std::array<const Opcode*, 256>& opcodeIndex() {
 struct OperandValue {
     uint32_t value;
     uint32_t size;
+    bool complete; // false when the code ends inside it
 };
 
 OperandValue peekOperand(const AbcFields& code, uint32_t at, Encoding encoding) {
+    const ByteReader& bytes = code.bytes();
+    auto fixed = [&](uint32_t value, uint32_t size) {
+        return OperandValue{value, size, uint64_t{at} + size <= code.end()};
+    };
     switch (encoding) {
-    case Encoding::Byte: return {code.bytes().u8(at), 1};
-    case Encoding::SignedByte: return {static_cast<uint32_t>(static_cast<int8_t>(code.bytes().u8(at))), 1};
+    case Encoding::Byte: return fixed(bytes.u8(at), 1);
+    case Encoding::SignedByte: return fixed(static_cast<uint32_t>(static_cast<int8_t>(bytes.u8(at))), 1);
     case Encoding::S24: {
-        uint32_t bits = code.bytes().u8(at) | code.bytes().u8(uint64_t{at} + 1) << 8 |
-                        uint32_t{code.bytes().u8(uint64_t{at} + 2)} << 16;
-        return {static_cast<uint32_t>((bits ^ 0x800000u) - 0x800000u), 3};
+        uint32_t bits = bytes.u8(at) | bytes.u8(uint64_t{at} + 1) << 8 | uint32_t{bytes.u8(uint64_t{at} + 2)} << 16;
+        return fixed((bits ^ 0x800000u) - 0x800000u, 3); // sign-extended from 24 bits
     }
     default: {
-        VarInt number = readVarInt(code.bytes(), at, code.end());
-        return {number.value, number.size ? number.size : 1};
+        VarInt number = readVarInt(bytes, at, code.end());
+        return {number.value, number.size ? number.size : 1, number.complete};
     }
     }
 }
@@ -322,7 +326,9 @@ void putOperand(Text& label, const AbcNames& names, const OperandKind& kind, uin
 // for a number.
 void readOperand(AbcFields& instruction, const AbcNames& names, const OperandKind& kind, OperandValue operand) {
     Text label;
-    if (kind.pool != Pool::None) {
+    if (!operand.complete) {
+        label.put(kind.label).put(" (cut off)");
+    } else if (kind.pool != Pool::None) {
         label.put(kind.label).put(" ").putNumber(operand.value);
         putEntryAfter(label, names, kind.pool, operand.value);
     } else {
@@ -341,8 +347,11 @@ void readCaseOffsets(AbcFields& instruction) {
     uint32_t cases = instruction.u30("CaseCount (%u)");
     for (uint64_t index = 0; index <= cases && instruction.more(); ++index) {
         OperandValue offset = peekOperand(instruction, instruction.offset(), Encoding::S24);
-        instruction.field(3, PARSE_FIELD_S24, "CaseOffset %u (%d)", static_cast<uint32_t>(index),
-                          static_cast<int32_t>(offset.value));
+        if (offset.complete)
+            instruction.field(3, PARSE_FIELD_S24, "CaseOffset %u (%d)", static_cast<uint32_t>(index),
+                              static_cast<int32_t>(offset.value));
+        else
+            instruction.field(3, PARSE_FIELD_S24, "CaseOffset %u (cut off)", static_cast<uint32_t>(index));
     }
 }
 
@@ -352,11 +361,17 @@ void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) 
     label.put(row.name);
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
+    bool complete = true;
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {
         const OperandKind& kind = kindOf(row.operands[index]);
         values[index] = peekOperand(code, at, kind.encoding);
         putOperand(label, names, kind, values[index].value);
+        complete = complete && values[index].complete;
         at += values[index].size;
+    }
+    if (!complete) {
+        label = Text();
+        label.put(row.name).put(" (cut off)");
     }
     AbcFields instruction = code.group("%s", label.chars);
     instruction.field(1, PARSE_FIELD_UI8, "Opcode (0x%02X)", row.code);
