@@ -117,7 +117,7 @@ void readDouble(AbcFields& list, AbcNames& names, uint32_t index) {
     Text label;
     label.put("Double ").putNumber(index);
     putEntryAfter(label, names, Pool::Double, index);
-    list.field(8, PARSE_FIELD_DOUBLE, "%s", label.chars);
+    list.field(8, PARSE_FIELD_DOUBLE, label);
 }
 
 void readString(AbcFields& list, AbcNames& names, uint32_t index) {
@@ -127,7 +127,7 @@ void readString(AbcFields& list, AbcNames& names, uint32_t index) {
     Text label;
     label.put("String ").putNumber(index).put(": ");
     names.putQuotedString(label, index);
-    AbcFields entry = list.group("%s", label.chars);
+    AbcFields entry = list.group(label);
     entry.u30("Length (%u)");
     if (length.value != 0) entry.field(length.value, PARSE_FIELD_STRING, "Utf8");
     list.close(entry);
@@ -140,7 +140,7 @@ void readNamespace(AbcFields& list, AbcNames& names, uint32_t index) {
     Text label;
     label.put("Namespace ").putNumber(index).put(": ").put(namespaceKindName(kind)).put(" ");
     names.putQuotedString(label, name.value);
-    AbcFields entry = list.group("%s", label.chars);
+    AbcFields entry = list.group(label);
     entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, namespaceKindName(kind));
     readIndex(entry, names, Pool::String, "Name");
     list.close(entry);
@@ -190,7 +190,7 @@ void readMultiname(AbcFields& list, AbcNames& names, uint32_t index) {
     Text label;
     label.put("Multiname ").putNumber(index).put(": ").put(multinameKindName(kind)).put(" ");
     names.putMultiname(label, index);
-    AbcFields entry = list.group("%s", label.chars);
+    AbcFields entry = list.group(label);
     entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, multinameKindName(kind));
     uint32_t last = 0;
     for (uint8_t field = 0; field < layout->fieldCount; ++field)
@@ -256,7 +256,7 @@ void readMetadata(AbcFields& list, const AbcNames& names, uint32_t index) {
     Text label;
     label.put("Metadata ").putNumber(index);
     putEntryAfter(label, names, Pool::String, list.peek().value);
-    AbcFields metadata = list.group("%s", label.chars);
+    AbcFields metadata = list.group(label);
     readIndex(metadata, names, Pool::String, "Name");
     uint32_t items = metadata.u30("ItemCount (%u)");
     for (uint32_t item = 0; item < items && metadata.more(); ++item) readIndex(metadata, names, Pool::String, "Key");
@@ -288,7 +288,7 @@ void readTrait(AbcFields& list, const AbcNames& names, uint32_t) {
     Text label;
     label.put(layout ? layout->name : "Unknown trait").put(" ");
     names.putMultiname(label, name.value);
-    AbcFields trait = list.group("%s", label.chars);
+    AbcFields trait = list.group(label);
     readIndex(trait, names, Pool::Multiname, "Name");
     readTraitKind(trait);
     if (!layout) {
@@ -330,7 +330,7 @@ void readInstance(AbcFields& list, AbcNames& names, uint32_t) {
         label.put(" extends ");
         names.putMultiname(label, super.value);
     }
-    AbcFields instance = list.group("%s", label.chars);
+    AbcFields instance = list.group(label);
     readIndex(instance, names, Pool::Multiname, "Name");
     readIndex(instance, names, Pool::Multiname, "SuperName");
     if (instance.more()) readFlags(instance, "Flags", kInstanceFlags);
@@ -347,7 +347,7 @@ void readClass(AbcFields& list, const AbcNames& names, uint32_t index) {
     Text label;
     label.put("ClassInfo ").putNumber(index);
     putEntryAfter(label, names, Pool::Class, index);
-    AbcFields info = list.group("%s", label.chars);
+    AbcFields info = list.group(label);
     readIndex(info, names, Pool::Method, "Cinit");
     readTraits(info, names);
     list.close(info);
@@ -440,15 +440,16 @@ uint32_t decodeDoABC(DecodeContext& context, ItemHandle parent, uint32_t start, 
     uint32_t first = fields.offset();
     uint32_t zero = context.bytes.stringEnd(first);
     uint32_t last = std::min(zero, end - 1);
-    Text name;
-    name.put("Name \"");
-    for (uint32_t byte = first; byte < std::min(zero, end) && name.length < PARSE_ITEM_NAME_SIZE - 2; ++byte) {
+    char text[PARSE_ITEM_NAME_SIZE];
+    uint32_t length = 0;
+    for (uint32_t byte = first; byte < std::min(zero, end) && length < sizeof text; ++byte) {
         uint8_t c = context.bytes.u8(byte);
-        char shown = c < 0x20 ? '.' : static_cast<char>(c);
-        name.put(&shown, 1);
+        text[length++] = c < 0x20 ? '.' : static_cast<char>(c); // control bytes would break a line
     }
+    Text name;
+    name.put("Name \"").put(text, length, 1);
     name.put("\"");
-    fields.field(last - first + 1, PARSE_FIELD_STRING, "%s", name.chars);
+    fields.field(last - first + 1, PARSE_FIELD_STRING, name);
     if (!fields.more()) return fields.offset();
     return readAbcFile(context, parent, fields.offset(), end);
 }

@@ -308,12 +308,27 @@ uint32_t typeOf(Encoding encoding) {
     }
 }
 
+// An operand's entry in its table, written once for the instruction's label and its own.
+struct OperandText {
+    Text entry;
+    bool resolved = false;
+};
+
+OperandText operandText(const AbcNames& names, const OperandKind& kind, const OperandValue& operand) {
+    OperandText text;
+    if (kind.pool != Pool::None && operand.complete) text.resolved = names.putEntry(text.entry, kind.pool, operand.value);
+    return text;
+}
+
 // How the instruction's label shows one operand.
-void putOperand(Text& label, const AbcNames& names, const OperandKind& kind, uint32_t value) {
+void putOperand(Text& label, const OperandKind& kind, uint32_t value, const OperandText& text) {
     switch (kind.shown) {
     case Shown::Entry:
         label.put(" ");
-        if (!names.putEntry(label, kind.pool, value)) label.putNumber(value);
+        if (text.resolved)
+            label.put(text.entry.chars, text.entry.length);
+        else
+            label.putNumber(value);
         break;
     case Shown::Count: label.put(" (").putNumber(value).put(")"); break;
     case Shown::Number: label.put(" ").putNumber(value); break;
@@ -324,22 +339,24 @@ void putOperand(Text& label, const AbcNames& names, const OperandKind& kind, uin
 
 // One operand's item: "<label> <index>: <entry>" for an index, "<label> (<value>)"
 // for a number.
-void readOperand(AbcFields& instruction, const AbcNames& names, const OperandKind& kind, OperandValue operand) {
+void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandValue& operand,
+                 const OperandText& text) {
     Text label;
+    label.put(kind.label);
     if (!operand.complete) {
-        label.put(kind.label).put(" (cut off)");
+        label.put(" (cut off)");
     } else if (kind.pool != Pool::None) {
-        label.put(kind.label).put(" ").putNumber(operand.value);
-        putEntryAfter(label, names, kind.pool, operand.value);
+        label.put(" ").putNumber(operand.value);
+        if (text.resolved) label.put(": ").put(text.entry.chars, text.entry.length);
     } else {
-        label.put(kind.label).put(" (");
+        label.put(" (");
         if (kind.shown == Shown::Signed)
             label.putSigned(static_cast<int32_t>(operand.value));
         else
             label.putNumber(operand.value);
         label.put(")");
     }
-    instruction.field(operand.size, typeOf(kind.encoding), "%s", label.chars);
+    instruction.field(operand.size, typeOf(kind.encoding), label);
 }
 
 // lookupswitch's cases: a count n, then n + 1 offsets, which the code's end bounds.
@@ -361,11 +378,13 @@ void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) 
     label.put(row.name);
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
+    OperandText texts[4];
     bool complete = true;
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {
         const OperandKind& kind = kindOf(row.operands[index]);
         values[index] = peekOperand(code, at, kind.encoding);
-        putOperand(label, names, kind, values[index].value);
+        texts[index] = operandText(names, kind, values[index]);
+        putOperand(label, kind, values[index].value, texts[index]);
         complete = complete && values[index].complete;
         at += values[index].size;
     }
@@ -373,14 +392,16 @@ void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) 
         label = Text();
         label.put(row.name).put(" (cut off)");
     }
-    AbcFields instruction = code.group("%s", label.chars);
-    instruction.field(1, PARSE_FIELD_UI8, "Opcode (0x%02X)", row.code);
+    AbcFields instruction = code.group(label);
+    Text opcode;
+    opcode.put("Opcode (0x").putHex(row.code).put(")");
+    instruction.field(1, PARSE_FIELD_UI8, opcode);
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {
         if (!instruction.more()) break;
         if (row.operands[index] == Operand::CaseOffsets)
             readCaseOffsets(instruction);
         else
-            readOperand(instruction, names, kindOf(row.operands[index]), values[index]);
+            readOperand(instruction, kindOf(row.operands[index]), values[index], texts[index]);
     }
     code.close(instruction);
 }

@@ -52,14 +52,6 @@ constexpr int kMaxTypeNameDepth = 4;
 
 constexpr uint32_t kTextCapacity = PARSE_ITEM_NAME_SIZE - 1;
 
-// The bytes of a UTF-8 sequence that starts with `lead`.
-uint32_t sequenceLength(uint8_t lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
 double doubleAt(const ByteReader& bytes, uint32_t offset) {
     uint64_t bits = uint64_t{bytes.u32(offset)} | uint64_t{bytes.u32(uint64_t{offset} + 4)} << 32;
     double value;
@@ -73,20 +65,6 @@ const char* namespaceKindName(uint8_t kind) { return nameOf(kNamespaceKinds, kin
 const char* multinameKindName(uint8_t kind) { return nameOf(kMultinameKinds, kind); }
 const char* constantKindName(uint8_t kind) { return nameOf(kConstantKinds, kind); }
 
-VarInt readVarInt(const ByteReader& bytes, uint32_t offset, uint32_t end) {
-    VarInt number{0, 0, false};
-    for (uint32_t index = 0; index < 5; ++index) {
-        uint64_t at = uint64_t{offset} + index;
-        if (at >= end) return number;
-        uint8_t byte = bytes.u8(at);
-        number.value |= static_cast<uint32_t>(byte & 0x7F) << (7 * index);
-        number.size = index + 1;
-        if (!(byte & 0x80)) break;
-    }
-    number.complete = true; // a fifth byte ends the number whatever its top bit says
-    return number;
-}
-
 int32_t signExtended(const VarInt& number) {
     uint32_t bits = number.size * 7;
     if (bits == 0 || bits >= 32) return static_cast<int32_t>(number.value);
@@ -94,8 +72,12 @@ int32_t signExtended(const VarInt& number) {
     return static_cast<int32_t>((number.value ^ sign) - sign);
 }
 
-Text& Text::put(const char* text, uint32_t count) {
-    count = std::min(count, kTextCapacity - length);
+Text& Text::put(const char* text, uint32_t count, uint32_t keep) {
+    uint32_t room = kTextCapacity - length > keep ? kTextCapacity - length - keep : 0;
+    if (count > room) {
+        count = room;
+        while (count > 0 && (static_cast<uint8_t>(text[count]) & 0xC0) == 0x80) --count;
+    }
     std::memcpy(chars + length, text, count);
     length += count;
     chars[length] = '\0';
@@ -105,32 +87,53 @@ Text& Text::put(const char* text, uint32_t count) {
 Text& Text::put(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity))); }
 
 Text& Text::putNumber(uint32_t value) {
-    char digits[16];
-    tagloom::formatLabel(digits, sizeof digits, "%u", value);
-    return put(digits);
+    char digits[10];
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    return put(first, static_cast<uint32_t>(digits + sizeof digits - first));
+}
+
+Text& Text::putHex(uint8_t value) {
+    const char digits[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15]};
+    return put(digits, 2);
 }
 
 Text& Text::putSigned(int32_t value) {
-    char digits[16];
-    tagloom::formatLabel(digits, sizeof digits, "%d", value);
-    return put(digits);
+    if (value < 0) put("-", 1);
+    return putNumber(value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value));
 }
 
 // ---- The field cursor ----
 
 bool AbcFields::more() const { return !cut_ && offset_ < end_ && !context_->out.stopped(); }
 
-ItemHandle AbcFields::addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args) {
+bool AbcFields::clip(uint32_t& size) {
     if (offset_ >= end_) {
         cut_ = true;
-        return nullptr;
+        return false;
     }
     if (uint64_t{offset_} + size > end_) {
         size = end_ - offset_;
         cut_ = true;
     }
+    return true;
+}
+
+ItemHandle AbcFields::addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args) {
+    if (!clip(size)) return nullptr;
     context_->out.describeNext(fieldInfo);
     ItemHandle item = context_->out.addV(parent_, offset_, offset_ + size - 1, format, args);
+    offset_ += size;
+    return item;
+}
+
+ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& label) {
+    if (!clip(size)) return nullptr;
+    context_->out.describeNext(PARSE_FIELD_BYTES_OF(type));
+    ItemHandle item = context_->out.addText(parent_, offset_, offset_ + size - 1, label.chars, label.length);
     offset_ += size;
     return item;
 }
@@ -182,6 +185,11 @@ AbcFields AbcFields::group(const char* format, ...) {
     return AbcFields(*context_, item, offset_, end_);
 }
 
+AbcFields AbcFields::group(const Text& label) {
+    ItemHandle item = context_->out.addText(parent_, offset_, offset_, label.chars, label.length);
+    return AbcFields(*context_, item, offset_, end_);
+}
+
 void AbcFields::close(const AbcFields& group) {
     context_->out.setEnd(group.parent_, group.offset_ - 1);
     offset_ = group.offset_;
@@ -212,20 +220,18 @@ void AbcNames::putString(Text& text, uint32_t index, uint32_t keep) const {
         return;
     }
     Span span = strings[index];
-    char chars[kTextCapacity];
     uint32_t room = kTextCapacity - text.length > keep ? kTextCapacity - text.length - keep : 0;
-    uint32_t length = 0;
-    for (uint32_t at = 0; at < span.size;) {
-        uint8_t lead = bytes_->u8(uint64_t{span.offset} + at);
-        uint32_t sequence = std::min(sequenceLength(lead), span.size - at);
-        if (length + sequence > room) break; // never half a character
-        for (uint32_t byte = 0; byte < sequence; ++byte) {
-            uint8_t c = bytes_->u8(uint64_t{span.offset} + at + byte);
-            chars[length++] = c < 0x20 ? '.' : static_cast<char>(c); // control bytes would break a line
-        }
-        at += sequence;
+    uint32_t length = std::min(span.size, room);
+    // Cut before the lead byte of a character that does not fit whole.
+    if (length < span.size)
+        while (length > 0 && (bytes_->u8(uint64_t{span.offset} + length) & 0xC0) == 0x80) --length;
+    char* out = text.chars + text.length;
+    for (uint32_t at = 0; at < length; ++at) {
+        uint8_t c = bytes_->u8(uint64_t{span.offset} + at);
+        out[at] = c < 0x20 ? '.' : static_cast<char>(c); // control bytes would break a line
     }
-    text.put(chars, length);
+    text.length += length;
+    text.chars[text.length] = '\0';
 }
 
 void AbcNames::putQuotedString(Text& text, uint32_t index) const {
@@ -353,7 +359,7 @@ uint32_t readIndex(AbcFields& fields, const AbcNames& names, Pool pool, const ch
     label.put(name).put(" ").putNumber(index.value);
     putEntryAfter(label, names, pool, index.value);
     // A number cut off by the end ends there, so the cursor reads nothing more.
-    fields.field(std::max<uint32_t>(index.size, 1), PARSE_FIELD_U30, "%s", label.chars);
+    fields.field(std::max<uint32_t>(index.size, 1), PARSE_FIELD_U30, label);
     return index.value;
 }
 

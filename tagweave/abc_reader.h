@@ -25,19 +25,36 @@ struct VarInt {
     uint32_t size;
     bool complete;
 };
-VarInt readVarInt(const ByteReader& bytes, uint32_t offset, uint32_t end);
+inline VarInt readVarInt(const ByteReader& bytes, uint32_t offset, uint32_t end) {
+    VarInt number{0, 0, false};
+    for (uint32_t index = 0; index < 5; ++index) {
+        uint64_t at = uint64_t{offset} + index;
+        if (at >= end) return number;
+        uint8_t byte = bytes.u8(at);
+        number.value |= static_cast<uint32_t>(byte & 0x7F) << (7 * index);
+        number.size = index + 1;
+        if (!(byte & 0x80)) break;
+    }
+    number.complete = true; // a fifth byte ends the number whatever its top bit says
+    return number;
+}
 // The value sign-extended from the bits that were read (seven a byte).
 int32_t signExtended(const VarInt& number);
 
-// A label being written, cut to fit an item's name.
+// A label being written, cut to fit an item's name, never inside a UTF-8 character.
 struct Text {
-    char chars[PARSE_ITEM_NAME_SIZE] = {};
+    Text() { chars[0] = '\0'; }
+
+    char chars[PARSE_ITEM_NAME_SIZE]; // NUL-terminated at `length`
     uint32_t length = 0;
 
     Text& put(const char* text);
-    Text& put(const char* text, uint32_t count);
+    // `keep` characters are kept free for what follows.
+    Text& put(const char* text, uint32_t count, uint32_t keep = 0);
     Text& putNumber(uint32_t value);
     Text& putSigned(int32_t value);
+    // Two upper-case hexadecimal digits.
+    Text& putHex(uint8_t value);
 };
 
 // Reads a structure's fields in order between the cursor and `end`, one item per field.
@@ -63,6 +80,8 @@ public:
 
     // A field of `size` bytes of a type (contract/field_type.h), labelled by the format.
     ItemHandle field(uint32_t size, uint32_t type, const char* format, ...) TAGLOOM_LABEL_FORMAT(4, 5);
+    // The same with a label already written.
+    ItemHandle field(uint32_t size, uint32_t type, const Text& label);
     // The variable-length integer at the cursor as one field; the label shows its value
     // with %u (%d for s32).
     uint32_t u30(const char* label) { return varInt(PARSE_FIELD_U30, label); }
@@ -76,6 +95,7 @@ public:
     // A group item opened at the cursor: a cursor over the same bytes whose items go
     // below it. close() ends the group after what that cursor read and moves on.
     AbcFields group(const char* format, ...) TAGLOOM_LABEL_FORMAT(2, 3);
+    AbcFields group(const Text& label);
     void close(const AbcFields& group);
     // Ends this cursor `size` bytes after its offset, or where it ended already; a
     // group so limited that is cut at its own end does not cut the cursor it closes in.
@@ -84,6 +104,8 @@ public:
 private:
     uint32_t varInt(uint32_t type, const char* label);
     ItemHandle addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args);
+    // Clips `size` to the end, cutting the cursor; false when no byte is left.
+    bool clip(uint32_t& size);
 
     DecodeContext* context_;
     ItemHandle parent_;
