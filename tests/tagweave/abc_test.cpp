@@ -526,6 +526,14 @@ TEST(AbcStructures, LabelsResolveNamesWithinTheirSize) {
     EXPECT_EQ(cut.back(), '"');
     EXPECT_EQ(cut.substr(0, 11), "String 2: \"");
     EXPECT_EQ((cut.size() - 12) % 2, 0u) << "a character was cut in two: " << cut;
+    // DoABC's name too.
+    std::vector<Item> named = decode(kDoABC, Bytes{0, 0, 0, 0} + Bytes(accents.begin(), accents.end()) + Bytes{0} +
+                                                 abcFile(kEmptyPool));
+    const std::string& name = named.at(2).name;
+    EXPECT_EQ(name.substr(0, 6), "Name \"");
+    EXPECT_EQ(name.back(), '"');
+    EXPECT_LE(name.size(), 63u);
+    EXPECT_EQ((name.size() - 7) % 2, 0u) << "a character was cut in two: " << name;
     // An index past the entries read shows the index only.
     std::vector<Item> unresolved =
         decode(kDoABCDefine, abcFile(kEmptyPool, Bytes{1, 0, /* returns */ 9, /* name */ 7, 0}));
@@ -655,6 +663,31 @@ TEST(AbcMalformed, AddItemFailingAnywhereStopsTheDecode) {
         engine.failAfter(limit);
         tagloom::decodeTagData(&engine, data, tagweave::completeProfile());
         EXPECT_EQ(engine.itemCount() - before, limit);
+    }
+}
+
+// Corrupted bytecode: bytes of a real DoABC changed at random places, with bytes of the
+// file after the tag, never read. Every item stays inside the tag and the decode ends.
+TEST(AbcMalformed, CorruptedCorpusBytecodeStaysInsideItsTag) {
+    std::vector<CorpusTag> tags = corpusTags({kDoABC});
+    auto haxe = std::find_if(tags.begin(), tags.end(), [](const CorpusTag& tag) {
+        return tag.file->path.find("haxe_main_v8_uncompressed.swf") != std::string::npos;
+    });
+    ASSERT_NE(haxe, tags.end());
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        Bytes file = haxe->file->bytes;
+        for (int change = 0; change < 1 + round % 4; ++change)
+            file[haxe->dataStart + (next() >> 8) % haxe->length] = static_cast<uint8_t>(next() >> 16);
+        RecordingEngine engine(file);
+        ItemHandle data = openTag(engine, kDoABC, haxe->dataStart, haxe->length, tagweave::completeProfile());
+        uint32_t last = haxe->dataStart + haxe->length - 1;
+        for (const Item& item : engine.tree(data)) {
+            ASSERT_GE(item.start, haxe->dataStart) << "round " << round << " " << item;
+            ASSERT_LE(item.end, last) << "round " << round << " " << item;
+            ASSERT_LE(item.name.size(), 63u);
+        }
     }
 }
 
