@@ -30,30 +30,6 @@ const FlagBit kInstanceFlags[] = {
 };
 enum InstanceFlag : uint8_t { kClassInterface = 0x04, kClassProtectedNs = 0x08 };
 
-// The fields of each multiname kind after its kind byte; a TypeName's type parameters
-// follow its two fields.
-struct MultinameLayout {
-    uint8_t kind;
-    uint8_t fieldCount;
-    Pool pools[2];
-    const char* labels[2];
-};
-
-const MultinameLayout kMultinameLayouts[] = {
-    {0x07, 2, {Pool::Namespace, Pool::String}, {"Namespace", "Name"}},
-    {0x0D, 2, {Pool::Namespace, Pool::String}, {"Namespace", "Name"}},
-    {0x0F, 1, {Pool::String}, {"Name"}},
-    {0x10, 1, {Pool::String}, {"Name"}},
-    {0x11, 0, {}, {}},
-    {0x12, 0, {}, {}},
-    {0x09, 2, {Pool::String, Pool::NamespaceSet}, {"Name", "NamespaceSet"}},
-    {0x0E, 2, {Pool::String, Pool::NamespaceSet}, {"Name", "NamespaceSet"}},
-    {0x1B, 1, {Pool::NamespaceSet}, {"NamespaceSet"}},
-    {0x1C, 1, {Pool::NamespaceSet}, {"NamespaceSet"}},
-    {0x1D, 2, {Pool::Multiname, Pool::None}, {"Type", "ParamCount"}},
-};
-constexpr uint8_t kTypeName = 0x1D;
-
 // The fields of each trait kind (the kind byte's low four bits) after its kind byte.
 struct TraitLayout {
     const char* name;
@@ -155,14 +131,8 @@ void readNamespaceSet(AbcFields& list, AbcNames& names, uint32_t index) {
     list.close(entry);
 }
 
-const MultinameLayout* multinameLayoutOf(uint8_t kind) {
-    for (const MultinameLayout& layout : kMultinameLayouts)
-        if (layout.kind == kind) return &layout;
-    return nullptr;
-}
-
 // The entry is stored before its items are added, so that its label can show it.
-void rememberMultiname(const AbcFields& list, AbcNames& names, const MultinameLayout& layout) {
+void rememberMultiname(const AbcFields& list, AbcNames& names, const MultinameKind& layout) {
     AbcNames::Multiname entry{layout.kind, 0, 0, 0};
     uint32_t at = list.offset() + 1;
     uint32_t* values[2] = {&entry.first, &entry.second};
@@ -177,7 +147,7 @@ void rememberMultiname(const AbcFields& list, AbcNames& names, const MultinameLa
 
 void readMultiname(AbcFields& list, AbcNames& names, uint32_t index) {
     uint8_t kind = list.peekByte();
-    const MultinameLayout* layout = multinameLayoutOf(kind);
+    const MultinameKind* layout = multinameKindOf(kind);
     if (!layout) {
         // The layout of what follows is unknown, and with it where anything after it lies.
         AbcFields entry = list.group("Multiname %u: unknown kind 0x%02X", index, kind);
@@ -188,14 +158,14 @@ void readMultiname(AbcFields& list, AbcNames& names, uint32_t index) {
     }
     rememberMultiname(list, names, *layout);
     Text label;
-    label.put("Multiname ").putNumber(index).put(": ").put(multinameKindName(kind)).put(" ");
+    label.put("Multiname ").putNumber(index).put(": ").put(layout->name).put(" ");
     names.putMultiname(label, index);
     AbcFields entry = list.group(label);
-    entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, multinameKindName(kind));
+    entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, layout->name);
     uint32_t last = 0;
     for (uint8_t field = 0; field < layout->fieldCount; ++field)
         last = readNumberOrIndex(entry, names, layout->pools[field], layout->labels[field]);
-    if (kind == kTypeName)
+    if (layout->shape == MultinameShape::Parameterised)
         for (uint32_t param = 0; param < last && entry.more(); ++param)
             readIndex(entry, names, Pool::Multiname, "Param");
     list.close(entry);

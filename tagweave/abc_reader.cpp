@@ -20,10 +20,20 @@ const KindName kNamespaceKinds[] = {
     {0x05, "PrivateNs"},
 };
 
-const KindName kMultinameKinds[] = {
-    {0x07, "QName"},       {0x0D, "QNameA"},     {0x0F, "RTQName"},   {0x10, "RTQNameA"},
-    {0x11, "RTQNameL"},    {0x12, "RTQNameLA"},  {0x09, "Multiname"}, {0x0E, "MultinameA"},
-    {0x1B, "MultinameL"},  {0x1C, "MultinameLA"}, {0x1D, "TypeName"},
+using Shape = MultinameShape;
+
+const MultinameKind kMultinameKinds[] = {
+    {0x07, "QName", 2, {Pool::Namespace, Pool::String}, {"Namespace", "Name"}, Shape::Qualified},
+    {0x0D, "QNameA", 2, {Pool::Namespace, Pool::String}, {"Namespace", "Name"}, Shape::Qualified},
+    {0x0F, "RTQName", 1, {Pool::String}, {"Name"}, Shape::Named},
+    {0x10, "RTQNameA", 1, {Pool::String}, {"Name"}, Shape::Named},
+    {0x11, "RTQNameL", 0, {}, {}, Shape::Runtime},
+    {0x12, "RTQNameLA", 0, {}, {}, Shape::Runtime},
+    {0x09, "Multiname", 2, {Pool::String, Pool::NamespaceSet}, {"Name", "NamespaceSet"}, Shape::Named},
+    {0x0E, "MultinameA", 2, {Pool::String, Pool::NamespaceSet}, {"Name", "NamespaceSet"}, Shape::Named},
+    {0x1B, "MultinameL", 1, {Pool::NamespaceSet}, {"NamespaceSet"}, Shape::Runtime},
+    {0x1C, "MultinameLA", 1, {Pool::NamespaceSet}, {"NamespaceSet"}, Shape::Runtime},
+    {0x1D, "TypeName", 2, {Pool::Multiname, Pool::None}, {"Type", "ParamCount"}, Shape::Parameterised},
 };
 
 // The kinds of a slot's or an optional parameter's value: a constant pool entry or a
@@ -62,7 +72,11 @@ double doubleAt(const ByteReader& bytes, uint32_t offset) {
 } // namespace
 
 const char* namespaceKindName(uint8_t kind) { return nameOf(kNamespaceKinds, kind); }
-const char* multinameKindName(uint8_t kind) { return nameOf(kMultinameKinds, kind); }
+const MultinameKind* multinameKindOf(uint8_t kind) {
+    for (const MultinameKind& row : kMultinameKinds)
+        if (row.kind == kind) return &row;
+    return nullptr;
+}
 const char* constantKindName(uint8_t kind) { return nameOf(kConstantKinds, kind); }
 
 int32_t signExtended(const VarInt& number) {
@@ -261,9 +275,9 @@ void AbcNames::putMultiname(Text& text, uint32_t index, int depth) const {
         return;
     }
     const Multiname& name = multinames[index];
-    switch (name.kind) {
-    case 0x07: // QName
-    case 0x0D: // QNameA
+    const MultinameKind* kind = multinameKindOf(name.kind);
+    switch (kind ? kind->shape : Shape::Runtime) {
+    case Shape::Qualified: // the public namespace's empty name is left out
         if (hasNamespace(name.first) && name.first != 0 && hasString(namespaces[name.first].name) &&
             strings[namespaces[name.first].name].size != 0) {
             putNamespace(text, name.first);
@@ -271,13 +285,8 @@ void AbcNames::putMultiname(Text& text, uint32_t index, int depth) const {
         }
         putString(text, name.second);
         return;
-    case 0x0F: // RTQName
-    case 0x10: // RTQNameA
-    case 0x09: // Multiname
-    case 0x0E: // MultinameA
-        putString(text, name.first);
-        return;
-    case 0x1D: { // TypeName: the base type, then its parameters
+    case Shape::Named: putString(text, name.first); return;
+    case Shape::Parameterised: { // Vector.<int>
         putMultiname(text, name.first, depth + 1);
         text.put(".<");
         uint32_t at = name.params;
@@ -291,9 +300,7 @@ void AbcNames::putMultiname(Text& text, uint32_t index, int depth) const {
         text.put(">");
         return;
     }
-    default: // the names of the late-bound kinds are known only when the code runs
-        text.put("[runtime]");
-        return;
+    case Shape::Runtime: text.put("[runtime]"); return;
     }
 }
 

@@ -169,10 +169,26 @@ private:
     const ByteReader* bytes_;
 };
 
-// The name of a namespace kind, of a multiname kind and of a constant kind (traits'
-// and options' value kinds); "Unknown" outside the tables.
+// How a multiname's text is made: a namespace and a name, a name alone, the type
+// parameters of a TypeName, or nothing known before the code runs.
+enum class MultinameShape : uint8_t { Qualified, Named, Parameterised, Runtime };
+
+// A multiname kind: its name, the u30 fields after its kind byte (a TypeName's type
+// parameters follow its two) with their labels and tables, and the shape of its text.
+struct MultinameKind {
+    uint8_t kind;
+    const char* name;
+    uint8_t fieldCount;
+    Pool pools[2];
+    const char* labels[2];
+    MultinameShape shape;
+};
+// The row of a kind byte; null for a byte that is no multiname kind.
+const MultinameKind* multinameKindOf(uint8_t kind);
+
+// The name of a namespace kind and of a constant kind (traits' and options' value
+// kinds); "Unknown" outside the tables.
 const char* namespaceKindName(uint8_t kind);
-const char* multinameKindName(uint8_t kind);
 const char* constantKindName(uint8_t kind);
 
 // One named bit of a flag byte: its mask and label (with %u for the bit's value).
