@@ -114,7 +114,7 @@ void readNamespace(AbcFields& list, AbcNames& names, uint32_t index) {
     VarInt name = readVarInt(list.bytes(), list.offset() + 1, list.end());
     names.namespaces.push_back({kind, name.value});
     Text label;
-    label.put("Namespace ").putNumber(index).put(": ").put(namespaceKindName(kind)).put(" ");
+    label.put("Namespace ").putNumber(index).put(": ").putName(namespaceKindName(kind)).put(" ");
     names.putQuotedString(label, name.value);
     AbcFields entry = list.group(label);
     entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, namespaceKindName(kind));
@@ -158,7 +158,7 @@ void readMultiname(AbcFields& list, AbcNames& names, uint32_t index) {
     }
     rememberMultiname(list, names, *layout);
     Text label;
-    label.put("Multiname ").putNumber(index).put(": ").put(layout->name).put(" ");
+    label.put("Multiname ").putNumber(index).put(": ").putName(layout->name).put(" ");
     names.putMultiname(label, index);
     AbcFields entry = list.group(label);
     entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, layout->name);
@@ -256,7 +256,7 @@ void readTrait(AbcFields& list, const AbcNames& names, uint32_t) {
     uint8_t kind = list.bytes().u8(uint64_t{list.offset()} + name.size);
     const TraitLayout* layout = (kind & 0x0F) < std::size(kTraitLayouts) ? &kTraitLayouts[kind & 0x0F] : nullptr;
     Text label;
-    label.put(layout ? layout->name : "Unknown trait").put(" ");
+    label.putName(layout ? layout->name : "Unknown trait").put(" ");
     names.putMultiname(label, name.value);
     AbcFields trait = list.group(label);
     readIndex(trait, names, Pool::Multiname, "Name");
@@ -294,7 +294,7 @@ void readInstance(AbcFields& list, AbcNames& names, uint32_t) {
     uint8_t flags = list.bytes().u8(uint64_t{list.offset()} + name.size + super.size);
     names.classNames.push_back(name.value);
     Text label;
-    label.put(flags & kClassInterface ? "Interface " : "Class ");
+    label.putName(flags & kClassInterface ? "Interface " : "Class ");
     names.putMultiname(label, name.value);
     if (super.value != 0) {
         label.put(" extends ");

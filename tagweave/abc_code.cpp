@@ -342,7 +342,7 @@ void putOperand(Text& label, const OperandKind& kind, uint32_t value, const Oper
 void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandValue& operand,
                  const OperandText& text) {
     Text label;
-    label.put(kind.label);
+    label.putName(kind.label);
     if (!operand.complete) {
         label.put(" (cut off)");
     } else if (kind.pool != Pool::None) {
@@ -375,7 +375,7 @@ void readCaseOffsets(AbcFields& instruction) {
 void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) {
     // The operands are read ahead for the label, then read again for their items.
     Text label;
-    label.put(row.name);
+    label.putName(row.name);
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
     OperandText texts[4];
@@ -390,7 +390,7 @@ void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) 
     }
     if (!complete) {
         label = Text();
-        label.put(row.name).put(" (cut off)");
+        label.putName(row.name).put(" (cut off)");
     }
     AbcFields instruction = code.group(label);
     Text opcode;

@@ -86,7 +86,8 @@ int32_t signExtended(const VarInt& number) {
     return static_cast<int32_t>((number.value ^ sign) - sign);
 }
 
-Text& Text::put(const char* text, uint32_t count, uint32_t keep) {
+// The text cut to fit, never inside a UTF-8 character.
+Text& Text::putCut(const char* text, uint32_t count, uint32_t keep) {
     uint32_t room = kTextCapacity - length > keep ? kTextCapacity - length - keep : 0;
     if (count > room) {
         count = room;
@@ -98,7 +99,7 @@ Text& Text::put(const char* text, uint32_t count, uint32_t keep) {
     return *this;
 }
 
-Text& Text::put(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity))); }
+Text& Text::putName(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity + 1))); }
 
 Text& Text::putNumber(uint32_t value) {
     char digits[10];
@@ -239,11 +240,10 @@ void AbcNames::putString(Text& text, uint32_t index, uint32_t keep) const {
     // Cut before the lead byte of a character that does not fit whole.
     if (length < span.size)
         while (length > 0 && (bytes_->u8(uint64_t{span.offset} + length) & 0xC0) == 0x80) --length;
-    char* out = text.chars + text.length;
-    for (uint32_t at = 0; at < length; ++at) {
-        uint8_t c = bytes_->u8(uint64_t{span.offset} + at);
-        out[at] = c < 0x20 ? '.' : static_cast<char>(c); // control bytes would break a line
-    }
+    uint8_t* out = reinterpret_cast<uint8_t*>(text.chars + text.length);
+    bytes_->copy(span.offset, length, out);
+    for (uint32_t at = 0; at < length; ++at)
+        if (out[at] < 0x20) out[at] = '.'; // control bytes would break a line
     text.length += length;
     text.chars[text.length] = '\0';
 }
@@ -325,7 +325,7 @@ bool AbcNames::putEntry(Text& text, Pool pool, uint32_t index) const {
         if (index >= doubles.size()) return false;
         char digits[PARSE_ITEM_NAME_SIZE];
         tagloom::formatLabel(digits, sizeof digits, "%.2f", index ? doubleAt(*bytes_, doubles[index]) : 0.0);
-        text.put(digits);
+        text.putName(digits);
         return true;
     }
     case Pool::String:
@@ -363,7 +363,7 @@ void putEntryAfter(Text& text, const AbcNames& names, Pool pool, uint32_t index)
 uint32_t readIndex(AbcFields& fields, const AbcNames& names, Pool pool, const char* name) {
     VarInt index = fields.peek();
     Text label;
-    label.put(name).put(" ").putNumber(index.value);
+    label.putName(name).put(" ").putNumber(index.value);
     putEntryAfter(label, names, pool, index.value);
     // A number cut off by the end ends there, so the cursor reads nothing more.
     fields.field(std::max<uint32_t>(index.size, 1), PARSE_FIELD_U30, label);

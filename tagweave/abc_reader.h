@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "decode_context.h"
@@ -48,13 +49,32 @@ struct Text {
     char chars[PARSE_ITEM_NAME_SIZE]; // NUL-terminated at `length`
     uint32_t length = 0;
 
-    Text& put(const char* text);
     // `keep` characters are kept free for what follows.
-    Text& put(const char* text, uint32_t count, uint32_t keep = 0);
+    Text& put(const char* text, uint32_t count, uint32_t keep = 0) {
+        if (count + keep <= kCapacity - length) {
+            std::memcpy(chars + length, text, count);
+            length += count;
+            chars[length] = '\0';
+            return *this;
+        }
+        return putCut(text, count, keep);
+    }
+    // A literal, whose length is known where it is written.
+    template <size_t N>
+    Text& put(const char (&literal)[N]) {
+        return put(literal, N - 1);
+    }
+    // A name from a table, up to its zero.
+    Text& putName(const char* text);
     Text& putNumber(uint32_t value);
     Text& putSigned(int32_t value);
     // Two upper-case hexadecimal digits.
     Text& putHex(uint8_t value);
+
+    static constexpr uint32_t kCapacity = PARSE_ITEM_NAME_SIZE - 1;
+
+private:
+    Text& putCut(const char* text, uint32_t count, uint32_t keep);
 };
 
 // Reads a structure's fields in order between the cursor and `end`, one item per field.
