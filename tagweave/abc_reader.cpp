@@ -161,25 +161,11 @@ ItemHandle AbcFields::field(uint32_t size, uint32_t type, const char* format, ..
     return item;
 }
 
-uint32_t AbcFields::varInt(uint32_t type, const char* label) {
+uint32_t AbcFields::u30(const char* label) {
     VarInt number = peek();
-    field(std::max<uint32_t>(number.size, 1), type, label, number.value);
-    if (!number.complete) cut_ = true;
+    // A number cut off by the end ends there, so the cursor reads nothing more.
+    field(std::max<uint32_t>(number.size, 1), PARSE_FIELD_U30, label, number.value);
     return number.value;
-}
-
-int32_t AbcFields::s32(const char* label) {
-    VarInt number = peek();
-    int32_t value = signExtended(number);
-    field(std::max<uint32_t>(number.size, 1), PARSE_FIELD_S32, label, value);
-    if (!number.complete) cut_ = true;
-    return value;
-}
-
-uint8_t AbcFields::u8(const char* label) {
-    uint8_t value = peekByte();
-    field(1, PARSE_FIELD_UI8, label, value);
-    return value;
 }
 
 uint16_t AbcFields::u16(const char* label) {

@@ -102,12 +102,8 @@ public:
     ItemHandle field(uint32_t size, uint32_t type, const char* format, ...) TAGLOOM_LABEL_FORMAT(4, 5);
     // The same with a label already written.
     ItemHandle field(uint32_t size, uint32_t type, const Text& label);
-    // The variable-length integer at the cursor as one field; the label shows its value
-    // with %u (%d for s32).
-    uint32_t u30(const char* label) { return varInt(PARSE_FIELD_U30, label); }
-    uint32_t u32(const char* label) { return varInt(PARSE_FIELD_U32, label); }
-    int32_t s32(const char* label);
-    uint8_t u8(const char* label);
+    // The u30 at the cursor as one field; the label shows its value with %u.
+    uint32_t u30(const char* label);
     uint16_t u16(const char* label);
     // The bytes from the cursor to `end` as one field.
     void rest(const char* label);
@@ -122,7 +118,6 @@ public:
     void limit(uint32_t size);
 
 private:
-    uint32_t varInt(uint32_t type, const char* label);
     ItemHandle addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args);
     // Clips `size` to the end, cutting the cursor; false when no byte is left.
     bool clip(uint32_t& size);
