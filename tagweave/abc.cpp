@@ -188,15 +188,25 @@ void readConstantPool(AbcFields& fields, AbcNames& names) {
 
 // ---- Methods and metadata ----
 
-void readOptions(AbcFields& method) {
+// A value index, then its kind, which names the table the index points into; an index
+// of 0 has no kind byte where `optionalKind` (a trait's value).
+void readValue(AbcFields& fields, const AbcNames& names, const char* name, const char* kindName,
+               bool optionalKind = false) {
+    VarInt index = fields.peek();
+    bool hasKind = !optionalKind || index.value != 0;
+    uint8_t kindByte = fields.bytes().u8(uint64_t{fields.offset()} + sizeOf(index));
+    const ConstantKind& kind = constantKindOf(kindByte);
+    readIndex(fields, names, hasKind ? kind.pool : Pool::None, name);
+    if (hasKind) fields.field(1, PARSE_FIELD_UI8, "%s (0x%02X=%s)", kindName, kindByte, kind.name);
+}
+
+void readOptions(AbcFields& method, const AbcNames& names) {
     uint32_t count = method.peek().value;
     AbcFields options = method.group("Options (%u)", count);
     options.u30("OptionCount (%u)");
     for (uint32_t index = 0; index < count && options.more(); ++index) {
         AbcFields option = options.group("Option %u", index);
-        option.u30("Value (%u)");
-        uint8_t kind = option.peekByte();
-        option.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, constantKindName(kind));
+        readValue(option, names, "Value", "Kind");
         options.close(option);
     }
     method.close(options);
@@ -210,7 +220,7 @@ void readMethod(AbcFields& list, const AbcNames& names, uint32_t index) {
         readIndex(method, names, Pool::Multiname, "ParamType");
     readIndex(method, names, Pool::String, "Name");
     uint8_t flags = method.more() ? readFlags(method, "Flags", kMethodFlags) : 0;
-    if ((flags & kHasOptional) && method.more()) readOptions(method);
+    if ((flags & kHasOptional) && method.more()) readOptions(method, names);
     if ((flags & kHasParamNames) && params != 0 && method.more()) {
         AbcFields paramNames = method.group("ParamNames (%u)", params);
         for (uint32_t param = 0; param < params && paramNames.more(); ++param)
@@ -268,10 +278,7 @@ void readTrait(AbcFields& list, const AbcNames& names, uint32_t) {
     }
     readNumberOrIndex(trait, names, layout->pools[0], layout->labels[0]);
     readNumberOrIndex(trait, names, layout->pools[1], layout->labels[1]);
-    if (layout->hasValue && trait.u30("ValueIndex (%u)") != 0) {
-        uint8_t valueKind = trait.peekByte();
-        trait.field(1, PARSE_FIELD_UI8, "ValueKind (0x%02X=%s)", valueKind, constantKindName(valueKind));
-    }
+    if (layout->hasValue) readValue(trait, names, "ValueIndex", "ValueKind", true);
     if (kind & kTraitMetadata) {
         uint32_t count = trait.u30("MetadataCount (%u)");
         for (uint32_t item = 0; item < count && trait.more(); ++item)

@@ -36,18 +36,26 @@ const MultinameKind kMultinameKinds[] = {
     {0x1D, "TypeName", 2, {Pool::Multiname, Pool::None}, {"Type", "ParamCount"}, Shape::Parameterised},
 };
 
-// The kinds of a slot's or an optional parameter's value: a constant pool entry or a
-// namespace, or a value that needs no index.
-const KindName kConstantKinds[] = {
-    {0x03, "Int"},       {0x04, "UInt"},
-    {0x06, "Double"},    {0x01, "Utf8"},
-    {0x0B, "True"},      {0x0A, "False"},
-    {0x0C, "Null"},      {0x00, "Undefined"},
-    {0x08, "Namespace"}, {0x16, "PackageNamespace"},
-    {0x17, "PackageInternalNs"}, {0x18, "ProtectedNamespace"},
-    {0x19, "ExplicitNamespace"}, {0x1A, "StaticProtectedNs"},
-    {0x05, "PrivateNs"},
+// The kinds of a slot's or an optional parameter's value: an entry of the constant
+// pool or a namespace, or a value that needs no index.
+const ConstantKind kConstantKinds[] = {
+    {0x03, "Int", Pool::Int},
+    {0x04, "UInt", Pool::Uint},
+    {0x06, "Double", Pool::Double},
+    {0x01, "Utf8", Pool::String},
+    {0x0B, "True", Pool::None},
+    {0x0A, "False", Pool::None},
+    {0x0C, "Null", Pool::None},
+    {0x00, "Undefined", Pool::None},
+    {0x08, "Namespace", Pool::Namespace},
+    {0x16, "PackageNamespace", Pool::Namespace},
+    {0x17, "PackageInternalNs", Pool::Namespace},
+    {0x18, "ProtectedNamespace", Pool::Namespace},
+    {0x19, "ExplicitNamespace", Pool::Namespace},
+    {0x1A, "StaticProtectedNs", Pool::Namespace},
+    {0x05, "PrivateNs", Pool::Namespace},
 };
+const ConstantKind kUnknownConstantKind{0xFF, "Unknown", Pool::None};
 
 template <size_t N>
 const char* nameOf(const KindName (&table)[N], uint8_t kind) {
@@ -77,7 +85,11 @@ const MultinameKind* multinameKindOf(uint8_t kind) {
         if (row.kind == kind) return &row;
     return nullptr;
 }
-const char* constantKindName(uint8_t kind) { return nameOf(kConstantKinds, kind); }
+const ConstantKind& constantKindOf(uint8_t kind) {
+    for (const ConstantKind& row : kConstantKinds)
+        if (row.kind == kind) return row;
+    return kUnknownConstantKind;
+}
 
 int32_t signExtended(const VarInt& number) {
     uint32_t bits = number.size * 7;

@@ -201,10 +201,18 @@ struct MultinameKind {
 // The row of a kind byte; null for a byte that is no multiname kind.
 const MultinameKind* multinameKindOf(uint8_t kind);
 
-// The name of a namespace kind and of a constant kind (traits' and options' value
-// kinds); "Unknown" outside the tables.
+// The name of a namespace kind; "Unknown" outside the table.
 const char* namespaceKindName(uint8_t kind);
-const char* constantKindName(uint8_t kind);
+
+// The kind of a trait's or an optional parameter's value: its name and the table its
+// index points into.
+struct ConstantKind {
+    uint8_t kind;
+    const char* name;
+    Pool pool;
+};
+// The row of a kind byte; a row named "Unknown" for a byte outside the table.
+const ConstantKind& constantKindOf(uint8_t kind);
 
 // One named bit of a flag byte: its mask and label (with %u for the bit's value).
 struct FlagBit {
