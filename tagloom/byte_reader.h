@@ -23,6 +23,9 @@ public:
     }
     int16_t s16(uint64_t offset) const { return static_cast<int16_t>(u16(offset)); }
 
+    // Copies `count` bytes from the offset to `out`, zeros for those past the end.
+    void copy(uint64_t offset, uint32_t count, uint8_t* out) const;
+
     // The offset of the zero that ends the string at the offset; the buffer's size when
     // the buffer ends first.
     uint32_t stringEnd(uint32_t offset) const;

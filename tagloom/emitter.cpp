@@ -65,6 +65,14 @@ ItemHandle Emitter::addV(ItemHandle parent, uint32_t start, uint32_t end, const 
     return emit(parent, start, end, 0, 0);
 }
 
+ItemHandle Emitter::addText(ItemHandle parent, uint32_t start, uint32_t end, const char* label, size_t length) {
+    if (!parent || stopped_) return skipped();
+    if (length > sizeof desc_.name - 1) length = sizeof desc_.name - 1;
+    std::memcpy(desc_.name, label, length);
+    desc_.name[length] = '\0';
+    return emit(parent, start, end, 0, 0);
+}
+
 ItemHandle Emitter::addTopLevel(uint32_t start, uint32_t end, const char* label) {
     if (stopped_) return skipped();
     formatLabel(desc_.name, sizeof desc_.name, "%s", label);

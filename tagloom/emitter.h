@@ -31,6 +31,9 @@ public:
         TAGLOOM_LABEL_FORMAT(5, 6);
     ItemHandle addV(ItemHandle parent, uint32_t start, uint32_t end, const char* format, va_list args)
         TAGLOOM_LABEL_FORMAT(5, 0);
+    // Adds a child whose label is already written: `length` characters of `label`,
+    // cut to fit as a formatted one would be.
+    ItemHandle addText(ItemHandle parent, uint32_t start, uint32_t end, const char* label, size_t length);
     // Adds the top-level item (no parent).
     ItemHandle addTopLevel(uint32_t start, uint32_t end, const char* label);
     // Adds a top-level tag's deferred data item that carries its tag code.
