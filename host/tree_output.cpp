@@ -19,10 +19,11 @@ void printItem(const Movie& movie, ItemHandle item, int depth, bool leaf, const 
     LeafBytes bytes;
     if (options.bytes && leaf) bytes = leafBytes(*item, movie.parsed().data(), movie.parsed().size());
     const LeafBytes* shown = options.bytes && leaf ? &bytes : nullptr;
+    ByteView view{movie.parsed().data(), movie.parsed().size()};
     if (options.json)
-        writeJsonLine(out, *item, depth, shown);
+        writeJsonLine(out, *item, depth, shown, view);
     else
-        writeTextLine(out, *item, depth, options.text, shown);
+        writeTextLine(out, *item, depth, options.text, shown, view);
 }
 
 // The deepest item that covers the offset, opening deferred ones on the way down.
