@@ -323,6 +323,8 @@ void writeJsNumber(LineWriter& out, double value) {
         out.put('-');
         value = -value;
     }
+    // Integers below 2^53 are exact: their shortest digits are all their digits.
+    if (value < 9007199254740992.0 && value == std::floor(value)) return out.decimal(static_cast<uint64_t>(value));
     char scientific[32];
     char* stop = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
     char digits[20];
@@ -333,26 +335,39 @@ void writeJsNumber(LineWriter& out, double value) {
     int exponent = 0;
     std::from_chars(at + 1 + (at[1] == '+'), stop, exponent);
     int n = exponent + 1;
+    // At most 21 digits and zeros, a point and "0.00000": the text fits in 40 bytes.
+    char text[40];
+    char* end = text;
+    auto copy = [&end](const char* from, int count) {
+        std::memcpy(end, from, static_cast<size_t>(count));
+        end += count;
+    };
+    auto zeros = [&end](int count) {
+        std::memset(end, '0', static_cast<size_t>(count));
+        end += count;
+    };
     if (k <= n && n <= 21) {
-        out.put(digits, static_cast<size_t>(k));
-        for (int z = k; z < n; ++z) out.put('0');
+        copy(digits, k);
+        zeros(n - k);
     } else if (0 < n && n <= 21) {
-        out.put(digits, static_cast<size_t>(n));
-        out.put('.');
-        out.put(digits + n, static_cast<size_t>(k - n));
+        copy(digits, n);
+        *end++ = '.';
+        copy(digits + n, k - n);
     } else if (-6 < n && n <= 0) {
-        out.put("0.", 2);
-        for (int z = n; z < 0; ++z) out.put('0');
-        out.put(digits, static_cast<size_t>(k));
+        copy("0.", 2);
+        zeros(-n);
+        copy(digits, k);
     } else {
-        out.put(digits[0]);
+        *end++ = digits[0];
         if (k > 1) {
-            out.put('.');
-            out.put(digits + 1, static_cast<size_t>(k - 1));
+            *end++ = '.';
+            copy(digits + 1, k - 1);
         }
-        out.put(n - 1 < 0 ? "e-" : "e+", 2);
-        out.decimal(static_cast<uint64_t>(n - 1 < 0 ? 1 - n : n - 1));
+        copy(n - 1 < 0 ? "e-" : "e+", 2);
+        auto written = std::to_chars(end, text + sizeof text, n - 1 < 0 ? 1 - n : n - 1);
+        end = written.ptr;
     }
+    out.put(text, static_cast<size_t>(end - text));
 }
 
 std::string jsNumber(double value) {
