@@ -117,7 +117,8 @@ void writeTextLine(LineWriter& out, const ParseItemDesc& item, int depth, const 
         out.put(']');
     }
     if (item.deferred) out.put("  (deferred)", 12);
-    bool typed = fieldInfo(item.reserved).typed();
+    // Only --bytes shows what a typed field holds.
+    bool typed = bytes && item.reserved && fieldInfo(item.reserved).typed();
     if (bytes && (bytes->count || typed)) {
         out.put("  :", 3);
         if (bytes->count) {
