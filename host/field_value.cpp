@@ -148,23 +148,24 @@ double doubleFloat(uint64_t bits) {
     return value;
 }
 
-// The number a numeric kind gives; the colour, text and bytes kinds give none.
-double numberOf(Kind kind, const Raw& raw) {
-    switch (kind) {
-    case Kind::Unsigned:
-    case Kind::VarUnsigned: return static_cast<double>(raw.bits);
-    case Kind::Signed:
-    case Kind::VarSigned: return static_cast<double>(signExtended(raw));
-    case Kind::Fixed8: return static_cast<double>(signExtended(raw)) / 256;
-    case Kind::UnsignedFixed8: return static_cast<double>(raw.bits) / 256;
-    case Kind::Fixed16: return static_cast<double>(signExtended(raw)) / 65536;
-    case Kind::Half: return halfFloat(static_cast<uint32_t>(raw.bits & 0xFFFF));
-    case Kind::Single: return singleFloat(raw.bits);
-    case Kind::Double: return doubleFloat(raw.bits);
-    case Kind::SwappedDouble: return doubleFloat(raw.bits << 32 | raw.bits >> 32);
-    default: return 0;
-    }
-}
+using NumberOf = double (*)(const Raw&);
+
+// The number each kind gives, in Kind order up to the colours; the colour, text and
+// bytes kinds are written otherwise.
+const NumberOf kNumbers[] = {
+    [](const Raw& raw) { return static_cast<double>(raw.bits); },                        // Unsigned
+    [](const Raw& raw) { return static_cast<double>(signExtended(raw)); },               // Signed
+    [](const Raw& raw) { return static_cast<double>(signExtended(raw)) / 256; },         // Fixed8
+    [](const Raw& raw) { return static_cast<double>(raw.bits) / 256; },                  // UnsignedFixed8
+    [](const Raw& raw) { return static_cast<double>(signExtended(raw)) / 65536; },       // Fixed16
+    [](const Raw& raw) { return halfFloat(static_cast<uint32_t>(raw.bits & 0xFFFF)); },  // Half
+    [](const Raw& raw) { return singleFloat(raw.bits); },                                // Single
+    [](const Raw& raw) { return doubleFloat(raw.bits); },                                // Double
+    [](const Raw& raw) { return doubleFloat(raw.bits << 32 | raw.bits >> 32); },         // SwappedDouble
+    [](const Raw& raw) { return static_cast<double>(raw.bits); },                        // VarUnsigned
+    [](const Raw& raw) { return static_cast<double>(signExtended(raw)); },               // VarSigned
+};
+static_assert(sizeof kNumbers / sizeof kNumbers[0] == static_cast<size_t>(Kind::Colour), "a reader per numeric kind");
 
 const char kLowerHex[] = "0123456789abcdef";
 const char kUpperHex[] = "0123456789ABCDEF";
@@ -297,7 +298,7 @@ void writeFieldValue(LineWriter& out, const FieldInfo& field, uint32_t start, ui
     if (row.kind == Kind::Text) return writeText(out, start, end, movie);
     Raw raw = kPlacements[field.placement](field, row, start, movie);
     if (row.kind == Kind::Colour || row.kind == Kind::ArgbColour) return writeColour(out, row.kind, row.size, raw);
-    double value = numberOf(row.kind, raw);
+    double value = kNumbers[static_cast<size_t>(row.kind)](raw);
     if (std::isfinite(value)) return writeJsNumber(out, value);
     out.put('"');
     writeJsNumber(out, value);

@@ -6,6 +6,7 @@ const { test, before, after, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { chromium } = require('playwright-core');
 const { writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, repeatedMovie, fs, path } = require('./movies');
+const fieldRule = require('../../viewer/field_value.js');
 
 const corpus = process.env.CORPUS;
 const out = process.env.OUT;
@@ -95,6 +96,13 @@ describe('the page holds the tree that --json --expand prints', () => {
         const { type, value, bits, shift, width, ...untyped } = expected[i];
         assert.deepEqual(item, { ...untyped, deferred: expected[i].deferred ? 1 : 0 }, 'item ' + i);
         assert.equal(reserved !== 0, type !== undefined, 'item ' + i + ' typed');
+        // The page's rule gives a typed item the type, bits and value that the host printed.
+        const field = fieldRule.fieldInfo(reserved);
+        if (!field) continue;
+        assert.deepEqual([field.typeName, field.placement === 'bits' ? [field.first, field.count] : undefined, field.shift, field.width],
+          [type, bits, shift, width], 'item ' + i);
+        const text = fieldRule.valueText(field, item.start, item.end, data.bytes);
+        assert.deepEqual(text === null ? undefined : JSON.parse(text), value, 'item ' + i + ' value');
         assert.equal(opened, expected[i].deferred === 1, 'item ' + i + ' opened');
       }
       const shown = name === 'player' ? inflatedTwin(movies[name]) : movies[name];
