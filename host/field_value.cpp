@@ -106,9 +106,13 @@ Raw wholeBytes(const FieldInfo&, const TypeRow& row, uint32_t start, const ByteV
 Raw bitRun(const FieldInfo& field, const TypeRow&, uint32_t start, const ByteView& movie) {
     int64_t bit = int64_t{start} * 8 + field.first;
     uint64_t value = 0;
-    for (uint32_t k = 0; k < field.count; ++k, ++bit) {
-        uint32_t set = bit < 0 ? 0 : byteAt(movie, static_cast<uint64_t>(bit) >> 3) >> (7 - (bit & 7)) & 1;
-        value = value << 1 | set;
+    // A byte's worth at a time: the rest of the current byte, or what is left to read.
+    for (uint32_t left = field.count; left > 0;) {
+        uint32_t within = static_cast<uint32_t>(bit & 7), take = 8 - within < left ? 8 - within : left;
+        uint32_t byte = bit < 0 ? 0 : byteAt(movie, static_cast<uint64_t>(bit) >> 3);
+        value = value << take | ((byte >> (8 - within - take)) & ((1u << take) - 1));
+        bit += take;
+        left -= take;
     }
     return {value, field.count < 64 ? field.count : 64};
 }
