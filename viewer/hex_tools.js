@@ -19,8 +19,11 @@
     return Uint8Array.from(pairs, (pair) => parseInt(pair, 16));
   }
 
+  // Byte search stops after this many places: enough to step through, little memory.
+  const SEARCH_LIMIT = 100000;
+
   // The offsets where the pattern begins, in order; at most `limit` of them.
-  function findBytes(bytes, pattern, limit = 100000) {
+  function findBytes(bytes, pattern, limit = SEARCH_LIMIT) {
     const found = [];
     const first = pattern[0], last = bytes.length - pattern.length;
     for (let at = bytes.indexOf(first); at >= 0 && at <= last && found.length < limit; at = bytes.indexOf(first, at + 1)) {
@@ -61,5 +64,5 @@
     return Array.from(slice, (b) => (printable(b) ? String.fromCharCode(b) : '.')).join('');
   }
 
-  return { bytePattern, findBytes, inspect, copyText, hex, printable };
+  return { bytePattern, findBytes, inspect, copyText, hex, printable, SEARCH_LIMIT };
 });

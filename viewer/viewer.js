@@ -556,7 +556,7 @@
       state.anchor = matches[k] + length - 1;
       hexList.draw();
       showRange();
-      $('search-status').textContent = k + 1 + ' of ' + matches.length + (matches.length >= 100000 ? '+' : '');
+      $('search-status').textContent = k + 1 + ' of ' + matches.length + (matches.length >= tools.SEARCH_LIMIT ? '+' : '');
     }
 
     // -- keyboard in the tree --
@@ -891,7 +891,8 @@
     $('search-input').addEventListener('input', () => {
       findMatches($('search-input').value);
       const count = state.search.matches.length;
-      $('search-status').textContent = state.search.query ? (count ? count + ' found' : 'no match') : '';
+      const more = state.search.kind === 'bytes' && count >= tools.SEARCH_LIMIT ? '+' : '';
+      $('search-status').textContent = state.search.query ? (count ? count + more + ' found' : 'no match') : '';
       treeList.draw();
     });
     $('search-input').addEventListener('keydown', (event) => {

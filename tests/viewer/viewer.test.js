@@ -686,6 +686,16 @@ describe('the hex view as a tool', () => {
     assert.equal(await page.locator('#search-status').textContent(), '2 of ' + places.length);
     assert.deepEqual(await selectedLabelAndRange(page), [hostLeafAt(movies.sprites, places[1]).name, hexRange(hostLeafAt(movies.sprites, places[1]))]);
     await close(page);
+
+    // A pattern found more often than the search keeps says so.
+    const large = fs.readFileSync(movies.large);
+    let count = 0;
+    for (let at = large.indexOf(pattern); at >= 0 && count <= 100000; at = large.indexOf(pattern, at + 1)) ++count;
+    assert.ok(count > 100000);
+    const big = await open('large');
+    await big.getByLabel('Search labels').fill('00 00');
+    assert.equal(await big.locator('#search-status').textContent(), '100000+ found');
+    await close(big);
   });
 
   test('the URL follows the selection, and the link opens the same field', async () => {
