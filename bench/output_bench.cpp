@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "field_type.h"
 #include "item_lines.h"
 #include "line_writer.h"
 
@@ -32,6 +33,29 @@ std::vector<ParseItemDesc> sampleItems() {
     return items;
 }
 
+// The same items, each with a field type and placement as a describing plug-in gives
+// them: whole-bytes numbers, bit fields, word parts, strings and byte runs.
+std::vector<ParseItemDesc> typedItems() {
+    const uint32_t kinds[] = {PARSE_FIELD_BYTES_OF(PARSE_FIELD_UI16), PARSE_FIELD_BITS_OF(PARSE_FIELD_SB, 5, 15),
+                              PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 6, 10), PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, 3, 1),
+                              PARSE_FIELD_BYTES_OF(PARSE_FIELD_FIXED8), PARSE_FIELD_BYTES_OF(PARSE_FIELD_STRING),
+                              PARSE_FIELD_BYTES_OF(PARSE_FIELD_DOUBLE), PARSE_FIELD_BITS_OF(PARSE_FIELD_FB, 2, 18),
+                              PARSE_FIELD_BYTES_OF(PARSE_FIELD_U30), PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)};
+    std::vector<ParseItemDesc> items = sampleItems();
+    for (size_t i = 0; i < items.size(); ++i) items[i].reserved = kinds[i % 10];
+    return items;
+}
+
+// Bytes for the typed items to read: text, zeros, numbers.
+const std::vector<uint8_t>& movieBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> made(1 << 16);
+        for (size_t i = 0; i < made.size(); ++i) made[i] = static_cast<uint8_t>(i % 7 == 6 ? 0 : 'a' + i % 26);
+        return made;
+    }();
+    return bytes;
+}
+
 // A stream that discards what it gets, so that only formatting is measured.
 std::FILE* nullStream() {
 #ifdef _WIN32
@@ -43,8 +67,7 @@ std::FILE* nullStream() {
 }
 
 template <typename WriteLine>
-void writeLines(benchmark::State& state, WriteLine writeLine) {
-    std::vector<ParseItemDesc> items = sampleItems();
+void writeLines(benchmark::State& state, WriteLine writeLine, const std::vector<ParseItemDesc>& items = sampleItems()) {
     vizmora::LineWriter out(nullStream());
     int64_t lines = 0;
     for (auto _ : state) {
@@ -68,6 +91,16 @@ void JsonLines(benchmark::State& state) {
     });
 }
 BENCHMARK(JsonLines);
+
+// Lines of items whose reserved word gives a type: "type", "value" and the placement
+// are added to each.
+void TypedJsonLines(benchmark::State& state) {
+    vizmora::ByteView movie{movieBytes().data(), movieBytes().size()};
+    writeLines(state, [movie](vizmora::LineWriter& out, const ParseItemDesc& item, int depth) {
+        vizmora::writeJsonLine(out, item, depth, nullptr, movie);
+    }, typedItems());
+}
+BENCHMARK(TypedJsonLines);
 
 // The way lines were written before: one std::string per line, snprintf for the range.
 void StringLinesForComparison(benchmark::State& state) {

@@ -40,6 +40,7 @@ void addRow(PageTree& tree, ItemHandle item, uint32_t depth, uint32_t flags) {
     tree.labelIds.push_back(labelId(tree, item));
     tree.tagCodes.push_back(item->tagCode);
     tree.depthFlags.push_back(depth << 2 | flags);
+    tree.reserved.push_back(item->reserved);
 }
 
 } // namespace
@@ -160,13 +161,20 @@ const Placeholder kPlaceholders[] = {
     {"script", [](std::FILE* out, const PageParts&) {
          std::fwrite(viewer_files::viewer_js, 1, viewer_files::viewer_js_size, out);
      }},
+    {"fieldScript", [](std::FILE* out, const PageParts&) {
+         std::fwrite(viewer_files::field_value_js, 1, viewer_files::field_value_js_size, out);
+     }},
+    {"hexScript", [](std::FILE* out, const PageParts&) {
+         std::fwrite(viewer_files::hex_tools_js, 1, viewer_files::hex_tools_js_size, out);
+     }},
     {"info", [](std::FILE* out, const PageParts& parts) { put(out, infoJson(parts.input, parts.tree)); }},
     {"bytes", [](std::FILE* out, const PageParts& parts) { putBase64(out, parts.input.bytes, parts.input.size); }},
     {"items", [](std::FILE* out, const PageParts& parts) {
          std::vector<uint8_t> columns;
-         columns.reserve(parts.tree.starts.size() * 20);
+         columns.reserve(parts.tree.starts.size() * 24);
          for (const std::vector<uint32_t>* column : {&parts.tree.starts, &parts.tree.ends, &parts.tree.labelIds,
-                                                     &parts.tree.tagCodes, &parts.tree.depthFlags})
+                                                     &parts.tree.tagCodes, &parts.tree.depthFlags,
+                                                     &parts.tree.reserved})
              appendLittleEndian(columns, *column);
          putBase64(out, columns.data(), columns.size());
      }},

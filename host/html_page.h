@@ -31,6 +31,7 @@ struct PageInput {
 // The tree as the page stores it: one column per field, one row per item in pre-order.
 struct PageTree {
     std::vector<uint32_t> starts, ends, labelIds, tagCodes, depthFlags;
+    std::vector<uint32_t> reserved; // each item's reserved word: its field's type and bits
     std::string labels; // each distinct label once: a length byte, then its bytes
     std::unordered_map<std::string, uint32_t> labelIndex;
     size_t limit = 0;

@@ -13,22 +13,6 @@ size_t labelLength(const ParseItemDesc& item) {
     return length;
 }
 
-bool isPrintable(uint8_t c) { return c >= 0x20 && c < 0x7F; }
-
-// Printable text closed by its NUL, and nothing after the NUL.
-bool isText(const LeafBytes& bytes) {
-    if (bytes.count < 2 || bytes.data[bytes.count - 1] != 0) return false;
-    for (size_t i = 0; i + 1 < bytes.count; ++i)
-        if (!isPrintable(bytes.data[i])) return false;
-    return true;
-}
-
-uint32_t littleEndian(const LeafBytes& bytes) {
-    uint32_t value = 0;
-    for (size_t i = bytes.count; i-- > 0;) value = value << 8 | bytes.data[i];
-    return value;
-}
-
 void writeRange(LineWriter& out, const ParseItemDesc& item, const TextStyle& style) {
     out.put('[');
     if (style.decimal) {
@@ -43,6 +27,54 @@ void writeRange(LineWriter& out, const ParseItemDesc& item, const TextStyle& sty
     out.put("] ", 2);
 }
 
+void signedDecimal(LineWriter& out, int64_t value) {
+    if (value < 0) out.put('-');
+    out.decimal(static_cast<uint64_t>(value < 0 ? -value : value));
+}
+
+// " [bits 2..15]" (counted from the start byte's top bit), " [word bits 0..5]"; the
+// whole-bytes placement says nothing.
+void writePlacement(LineWriter& out, const FieldInfo& field) {
+    if (field.placement == PARSE_PLACE_BITS) {
+        out.put(" [bits ", 7);
+        signedDecimal(out, field.first);
+        out.put("..", 2);
+        signedDecimal(out, int64_t{field.first} + field.count - 1);
+        out.put(']');
+    } else if (field.placement == PARSE_PLACE_WORD) {
+        out.put(" [word bits ", 12);
+        out.decimal(field.shift);
+        out.put("..", 2);
+        signedDecimal(out, int64_t{field.shift} + field.width - 1);
+        out.put(']');
+    }
+}
+
+// ,"type":"UI16","value":3,"shift":0,"width":6
+void writeJsonField(LineWriter& out, const ParseItemDesc& item, const ByteView& movie) {
+    FieldInfo field = fieldInfo(item.reserved);
+    if (!field.typed()) return;
+    out.put(",\"type\":\"", 9);
+    out.put(fieldTypeName(field.type));
+    out.put('"');
+    if (field.hasValue()) {
+        out.put(",\"value\":", 9);
+        writeFieldValue(out, field, item.start, item.end, movie);
+    }
+    if (field.placement == PARSE_PLACE_BITS) {
+        out.put(",\"bits\":[", 9);
+        signedDecimal(out, field.first);
+        out.put(',');
+        out.decimal(field.count);
+        out.put(']');
+    } else if (field.placement == PARSE_PLACE_WORD) {
+        out.put(",\"shift\":", 9);
+        out.decimal(field.shift);
+        out.put(",\"width\":", 9);
+        out.decimal(field.width);
+    }
+}
+
 } // namespace
 
 LeafBytes leafBytes(const ParseItemDesc& item, const uint8_t* buffer, size_t size) {
@@ -51,7 +83,8 @@ LeafBytes leafBytes(const ParseItemDesc& item, const uint8_t* buffer, size_t siz
     return {buffer + item.start, last - item.start + 1};
 }
 
-void writeJsonLine(LineWriter& out, const ParseItemDesc& item, int depth, const LeafBytes* bytes) {
+void writeJsonLine(LineWriter& out, const ParseItemDesc& item, int depth, const LeafBytes* bytes,
+                   const ByteView& movie) {
     out.put("{\"depth\":", 9);
     out.decimal(static_cast<uint32_t>(depth));
     out.put(",\"start\":", 9);
@@ -64,6 +97,7 @@ void writeJsonLine(LineWriter& out, const ParseItemDesc& item, int depth, const 
     out.decimal(item.deferred);
     out.put(",\"tagCode\":", 11);
     out.decimal(item.tagCode);
+    if (item.reserved) writeJsonField(out, item, movie);
     if (bytes) {
         out.put(",\"bytes\":\"", 10);
         for (size_t i = 0; i < bytes->count && i < kShownBytes; ++i) out.hex2(bytes->data[i], false);
@@ -73,26 +107,35 @@ void writeJsonLine(LineWriter& out, const ParseItemDesc& item, int depth, const 
 }
 
 void writeTextLine(LineWriter& out, const ParseItemDesc& item, int depth, const TextStyle& style,
-                   const LeafBytes* bytes) {
+                   const LeafBytes* bytes, const ByteView& movie) {
     out.spaces(static_cast<size_t>(depth) * 2);
     writeRange(out, item, style);
     out.put(item.name, labelLength(item));
     const char* later = laterTagNameOfLabel(item.name);
-    if (!later) later = laterActionNameOfRecord(item.name, item.start, style.movie, style.movieSize);
+    if (!later) later = laterActionNameOfRecord(item.name, item.start, movie.data, movie.size);
     if (later) {
         out.put("  [", 3);
         out.put(later);
         out.put(']');
     }
     if (item.deferred) out.put("  (deferred)", 12);
-    if (bytes && bytes->count) {
-        out.put("  : ", 4);
-        writeByteValue(out, *bytes);
+    // Only --bytes shows what a typed field holds.
+    bool typed = bytes && item.reserved && fieldInfo(item.reserved).typed();
+    if (bytes && (bytes->count || typed)) {
+        out.put("  :", 3);
+        if (bytes->count) {
+            out.put(' ');
+            writeBytes(out, *bytes);
+        }
+        if (typed) {
+            out.put("  ", 2);
+            writeFieldSummary(out, item, movie);
+        }
     }
     out.put('\n');
 }
 
-void writeByteValue(LineWriter& out, const LeafBytes& bytes) {
+void writeBytes(LineWriter& out, const LeafBytes& bytes) {
     for (size_t i = 0; i < bytes.count && i < kShownBytes; ++i) {
         if (i) out.put(' ');
         out.hex2(bytes.data[i]);
@@ -101,13 +144,17 @@ void writeByteValue(LineWriter& out, const LeafBytes& bytes) {
         out.put(" ... (", 6);
         out.decimal(bytes.count);
         out.put(" bytes)", 7);
-    } else if (bytes.count == 1 || bytes.count == 2 || bytes.count == 4) {
-        out.put(" = ", 3);
-        out.decimal(littleEndian(bytes));
-    } else if (isText(bytes)) {
-        out.put(" = ", 3);
-        out.jsonString(reinterpret_cast<const char*>(bytes.data), bytes.count - 1);
     }
+}
+
+void writeFieldSummary(LineWriter& out, const ParseItemDesc& item, const ByteView& movie) {
+    FieldInfo field = fieldInfo(item.reserved);
+    if (!field.typed()) return;
+    out.put(fieldTypeName(field.type));
+    writePlacement(out, field);
+    if (!field.hasValue()) return;
+    out.put(" = ", 3);
+    writeFieldValue(out, field, item.start, item.end, movie);
 }
 
 std::string jsonLine(const ParseItemDesc& item, int depth) {

@@ -97,7 +97,8 @@ const std::vector<OptionRow> kOptionRows = {
     {"--json", nullptr,
      "one JSON object per item, in pre-order; notes and warnings\n"
      "follow as {\"note\": ...} and {\"warning\": ...} objects; with\n"
-     "several files, each file's lines begin with {\"file\": ...}",
+     "several files, each file's lines begin with {\"file\": ...};\n"
+     "a typed field adds \"type\", \"value\" and its bits",
      [](Options& o, const std::string&) { o.print.json = true; return std::string(); }},
     {"--expand", nullptr, "open every deferred item (every tag's data) while printing",
      [](Options& o, const std::string&) { o.print.expand = true; return std::string(); }},
@@ -105,8 +106,9 @@ const std::vector<OptionRow> kOptionRows = {
     {"--decimal", nullptr, "print ranges in decimal instead of hex",
      [](Options& o, const std::string&) { o.print.text.decimal = true; return std::string(); }},
     {"--bytes", nullptr,
-     "show up to 16 bytes of each leaf and what they hold; in\n"
-     "--json a last \"bytes\" key on leaf objects",
+     "show up to 16 bytes of each leaf and, for a typed field,\n"
+     "its type, bits and value; in --json a last \"bytes\" key on\n"
+     "leaf objects",
      [](Options& o, const std::string&) { o.print.bytes = true; return std::string(); }},
     {"--at", "OFFSET",
      "print only the item at a byte offset and its ancestors;\n"

@@ -13,13 +13,11 @@ void printItem(const MovieModel& model, ItemHandle item, int depth, bool leaf, c
     LeafBytes bytes;
     if (options.bytes && leaf) bytes = leafBytes(*item, model.bytes().data(), model.bytes().size());
     const LeafBytes* shown = options.bytes && leaf ? &bytes : nullptr;
-    TextStyle style = options.text;
-    style.movie = model.bytes().data();
-    style.movieSize = model.bytes().size();
+    ByteView view{model.bytes().data(), model.bytes().size()};
     if (options.json)
-        writeJsonLine(out, *item, depth, shown);
+        writeJsonLine(out, *item, depth, shown, view);
     else
-        writeTextLine(out, *item, depth, style, shown);
+        writeTextLine(out, *item, depth, options.text, shown, view);
 }
 
 bool deeperShown(const PrintOptions& options, int depth) { return options.maxDepth < 0 || depth < options.maxDepth; }

@@ -26,11 +26,12 @@
   // ---- the movie and its tree ----
 
   // Columns of the tree, one row per item in pre-order, as the host wrote them: start,
-  // end, label number, tag code, depth << 2 | flags; all little-endian u32.
+  // end, label number, tag code, depth << 2 | flags, reserved word (the field's type
+  // and bits); all little-endian u32.
   function loadTree(info) {
     const n = info.items;
     const columns = decodeBase64($('movie-items').textContent);
-    const words = new Uint32Array(columns.buffer, columns.byteOffset, n * 5);
+    const words = new Uint32Array(columns.buffer, columns.byteOffset, n * 6);
     const tree = {
       n,
       start: words.subarray(0, n),
@@ -38,6 +39,7 @@
       labelId: words.subarray(2 * n, 3 * n),
       tagCode: words.subarray(3 * n, 4 * n),
       depthFlags: words.subarray(4 * n, 5 * n),
+      reserved: words.subarray(5 * n, 6 * n),
     };
     loadLabels(tree, info.labels);
     linkTree(tree);
@@ -68,6 +70,7 @@
   const depth = (tree, i) => tree.depthFlags[i] >>> 2;
   const flags = (tree, i) => tree.depthFlags[i] & 3;
   const hasChildren = (tree, i) => tree.after[i] > i + 1;
+  const covers = (tree, i, offset) => tree.start[i] <= offset && offset <= tree.end[i];
 
   // parent: the enclosing item; after: the first item past the subtree; owner: the
   // nearest ancestor that was opened, whose decoding added the item (-1: the file walk).
@@ -172,11 +175,15 @@
     const n = tree.n;
     const state = {
       selected: -1,
-      cursor: -1, // the byte last clicked or gone to
+      cursor: -1, // the byte last clicked, gone to or moved to with the keyboard
+      anchor: -1, // the other end of a byte range selected with Shift; -1: none
+      bitRowAfter: -1, // the row of bytes under which the selected field's bits are drawn
+      fieldsAt: { offset: -1, items: [] }, // the leaves that hold the cursor's byte
       expanded: new Uint8Array(n),
       visible: new Int32Array(n),
       visibleCount: 0,
-      search: { query: '', matches: new Int32Array(0), lowerLabels: null },
+      // kind 'labels': matches are items; kind 'bytes': offsets where the pattern begins
+      search: { query: '', kind: 'labels', pattern: null, matches: new Int32Array(0), lowerLabels: null },
     };
     if (n > 0) state.expanded[0] = 1;
 
@@ -184,6 +191,9 @@
     const hexElement = $('hex');
     const treeList = new VirtualList(treeElement, renderTreeRow);
     const hexList = new VirtualList(hexElement, renderHexRow);
+    const byteRows = Math.ceil(bytes.length / 16);
+    const fields = window.QuillonFieldValue;
+    const tools = window.QuillonHexTools;
 
     // -- tree rows --
 
@@ -254,18 +264,31 @@
     const printable = (b) => b >= 0x20 && b < 0x7F;
     const escapeHtml = (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : c === '>' ? '&gt;' : c);
 
+    // The hex list holds the rows of bytes and, under the row of the selected bit
+    // field's last byte, one row of its bits.
+    const listRowOf = (byteRow) => byteRow + (state.bitRowAfter >= 0 && byteRow > state.bitRowAfter ? 1 : 0);
+    const byteRowOf = (listRow) => listRow - (state.bitRowAfter >= 0 && listRow > state.bitRowAfter ? 1 : 0);
+
     function renderHexRow(row) {
+      if (state.bitRowAfter >= 0 && row === state.bitRowAfter + 1) return renderBitRow();
+      return renderByteRow(byteRowOf(row));
+    }
+
+    function renderByteRow(row) {
       const element = document.createElement('div');
       element.className = 'row';
       element.setAttribute('role', 'row');
       const [from, to] = selectedRange();
+      const [rangeFrom, rangeTo] = byteRange();
       const base = row * 16;
       let html = '<span class="offset" role="rowheader">' + hex(base, 8) + '</span>';
       let ascii = '';
       for (let k = 0; k < 16 && base + k < bytes.length; ++k) {
         const offset = base + k, value = bytes[offset];
         const selected = offset >= from && offset <= to;
-        html += '<span class="byte' + (offset === state.cursor ? ' cursor' : '') + '" role="gridcell" data-offset="' +
+        const inRange = offset >= rangeFrom && offset <= rangeTo;
+        html += '<span class="byte' + (offset === state.cursor ? ' cursor' : '') + (inRange ? ' in-range' : '') +
+          '" role="gridcell" data-offset="' +
           offset + '"' + (selected ? ' aria-selected="true"' : '') + '>' + hex(value, 2) + '</span>';
         const character = printable(value) ? escapeHtml(String.fromCharCode(value)) : '.';
         ascii += selected ? '<span class="sel">' + character + '</span>' : character;
@@ -292,7 +315,12 @@
       state.selected = item;
       revealInTree(item);
       if (!options.keepBytes) {
-        const firstRow = Math.floor(Math.min(tree.start[item], Math.max(0, bytes.length - 1)) / 16);
+        state.cursor = Math.min(tree.start[item], Math.max(0, bytes.length - 1));
+        state.anchor = -1;
+      }
+      placeBitRow(item);
+      if (!options.keepBytes) {
+        const firstRow = listRowOf(Math.floor(Math.min(tree.start[item], Math.max(0, bytes.length - 1)) / 16));
         if (!hexList.isInView(firstRow)) hexList.reveal(firstRow, 3);
       }
       treeList.draw();
@@ -300,19 +328,27 @@
       treeElement.setAttribute('aria-activedescendant', 'item-' + item);
       showBreadcrumb(item);
       showDetails(item);
+      showFieldsAt();
+      showInspector();
+      showRange();
+      if (!options.quiet) followInUrl(item);
     }
 
-    function selectByte(offset) {
+    function selectByte(offset, options = {}) {
       state.cursor = offset;
+      if (!options.extend) state.anchor = -1;
+      else if (state.anchor < 0) state.anchor = options.from;
       const item = leafAt(tree, offset);
       if (item < 0) {
         say('No item covers offset ' + offset + ' (0x' + hex(offset, 0) + ')');
         hexList.draw();
+        showInspector();
+        showRange();
         return;
       }
-      const row = Math.floor(offset / 16);
-      if (!hexList.isInView(row)) hexList.reveal(row, 3);
       select(item, { keepBytes: true });
+      const row = listRowOf(Math.floor(offset / 16));
+      if (!hexList.isInView(row)) hexList.reveal(row, 3);
     }
 
     function goToOffset(offset) {
@@ -353,24 +389,12 @@
 
     // -- details of the selected item --
 
-    // What a leaf's bytes hold: up to 16 of them in hex, the little-endian unsigned
-    // integer of a 1, 2 or 4-byte leaf, and the text of printable bytes ending in NUL.
+    // Up to 16 of a leaf's bytes in hex; what they hold is told only by the item's type.
     function leafBytes(item) {
       const start = tree.start[item], end = tree.end[item];
       if (end < start || start >= bytes.length) return null;
-      const complete = end < bytes.length;
       const slice = bytes.subarray(start, Math.min(end, bytes.length - 1) + 1);
-      const shown = Array.from(slice.subarray(0, 16), (b) => hex(b, 2)).join(' ') + (slice.length > 16 ? ' \u2026' : '');
-      const result = { shown, values: [] };
-      if (!complete) return result;
-      if (slice.length === 1 || slice.length === 2 || slice.length === 4) {
-        let value = 0;
-        for (let k = slice.length - 1; k >= 0; --k) value = value * 256 + slice[k];
-        result.values.push(String(value));
-      }
-      if (slice.length >= 2 && slice[slice.length - 1] === 0 && slice.subarray(0, -1).every(printable))
-        result.values.push('"' + String.fromCharCode.apply(null, slice.subarray(0, -1)) + '"');
-      return result;
+      return Array.from(slice.subarray(0, 16), (b) => hex(b, 2)).join(' ') + (slice.length > 16 ? ' \u2026' : '');
     }
 
     function showDetails(item) {
@@ -387,18 +411,24 @@
       add('Label', label(tree, item));
       add('Range', hexRange(start, end) + '  ' + start + '..' + end);
       add('Size', end >= start ? end - start + 1 + ' bytes' : 'empty');
+      const field = fields.fieldInfo(tree.reserved[item]);
+      if (field) {
+        add('Type', field.typeName).id = 'detail-type';
+        const placement = fields.placementText(field);
+        if (placement) add('Bits', placement).id = 'detail-bits';
+        const value = fields.valueShown(field, start, end, bytes);
+        if (value !== null) add('Value', value).id = 'detail-value';
+      }
       if (hasChildren(tree, item)) return;
       const held = leafBytes(item);
-      if (held) {
-        add('Bytes', held.shown).id = 'detail-bytes';
-        if (held.values.length) add('Value', held.values.join('  ')).id = 'detail-value';
-      }
+      if (held) add('Bytes', held).id = 'detail-bytes';
       if (isUnopened(item)) add('Not opened', 'vizmora --at 0x' + hex(start, 0) + ' ' + info.file);
     }
 
     // -- search --
 
     function isSearchHit(item) {
+      if (state.search.kind !== 'labels') return false;
       const k = matchIndexAtOrAfter(item);
       return k < state.search.matches.length && state.search.matches[k] === item;
     }
@@ -418,8 +448,16 @@
       const search = state.search;
       if (query === search.query) return;
       search.query = query;
+      search.kind = 'labels';
       if (!query) {
         search.matches = new Int32Array(0);
+        return;
+      }
+      const pattern = tools.bytePattern(query);
+      if (pattern) {
+        search.kind = 'bytes';
+        search.pattern = pattern;
+        search.matches = tools.findBytes(bytes, pattern);
         return;
       }
       if (!search.lowerLabels) {
@@ -442,6 +480,7 @@
         treeList.draw();
         return;
       }
+      if (state.search.kind === 'bytes') return stepBytes(direction);
       let k;
       if (direction > 0) {
         k = matchIndexAtOrAfter(state.selected + 1);
@@ -452,6 +491,23 @@
       }
       select(matches[k]);
       $('search-status').textContent = k + 1 + ' of ' + matches.length;
+    }
+
+    // The next or previous place of the searched bytes after the cursor, selected as a
+    // byte range with the field at its first byte.
+    function stepBytes(direction) {
+      const matches = state.search.matches, length = state.search.pattern.length;
+      const from = state.anchor >= 0 ? Math.min(state.anchor, state.cursor) : state.cursor;
+      let k = 0;
+      while (k < matches.length && matches[k] <= from) ++k;
+      if (direction < 0) k = (from >= 0 && matches[k - 1] === from ? k - 2 : k - 1);
+      k = (k + matches.length) % matches.length;
+      clickedAt = -1;
+      selectByte(matches[k]);
+      state.anchor = matches[k] + length - 1;
+      hexList.draw();
+      showRange();
+      $('search-status').textContent = k + 1 + ' of ' + matches.length + (matches.length >= tools.SEARCH_LIMIT ? '+' : '');
     }
 
     // -- keyboard in the tree --
@@ -533,7 +589,11 @@
     };
     hexElement.addEventListener('click', (event) => {
       const offset = byteOf(event.target);
-      if (offset >= 0) selectByte(offset);
+      if (offset < 0) return;
+      if (event.shiftKey && state.cursor >= 0) selectByte(offset, { extend: true, from: state.cursor });
+      else if (offset === clickedAt && state.cursor === offset && state.anchor < 0) cycleFieldsAt();
+      else selectByte(offset);
+      clickedAt = offset;
     });
     let hovered = -1;
     hexElement.addEventListener('mouseover', (event) => {
@@ -556,6 +616,218 @@
       if (button) select(Number(button.dataset.index));
     });
 
+    // -- the hex view as a tool: bit row, fields at a byte, cursor, range, copy, URL --
+
+    let clickedAt = -1; // the byte of the last click, which a second click cycles through
+
+    // The bits of a selected bit field, drawn under the row of its last byte.
+    function placeBitRow(item) {
+      const field = fields.fieldInfo(tree.reserved[item]);
+      const bits = fields.bitsOf(field);
+      let after = -1;
+      state.bitField = null;
+      if (bits && bits.length) {
+        const lastByte = tree.start[item] + Math.floor(Math.max(...bits) / 8);
+        if (lastByte >= 0 && lastByte < bytes.length) after = Math.floor(lastByte / 16);
+        state.bitField = { item, field, bits };
+      }
+      if (after === state.bitRowAfter) return;
+      state.bitRowAfter = after;
+      hexList.setCount(byteRows + (after >= 0 ? 1 : 0));
+    }
+
+    // Each byte that holds a bit of the field as its eight bits, most significant first,
+    // the field's bits marked, then the field's label and value: the way a protocol
+    // analyser draws a bit field inside its bytes.
+    function renderBitRow() {
+      const { item, field, bits } = state.bitField;
+      const start = tree.start[item];
+      const marked = new Set(bits);
+      const firstByte = Math.floor(Math.min(...bits) / 8), lastByte = Math.floor(Math.max(...bits) / 8);
+      const shownLast = Math.min(lastByte, firstByte + 7);
+      const element = document.createElement('div');
+      element.className = 'row bit-row';
+      element.id = 'bit-row';
+      element.setAttribute('role', 'row');
+      let html = '<span class="offset" role="rowheader">bits</span>';
+      for (let b = firstByte; b <= shownLast; ++b) {
+        const offset = start + b;
+        const value = offset >= 0 && offset < bytes.length ? bytes[offset] : 0;
+        html += '<span class="bit-byte" data-offset="' + offset + '" title="' + hex(Math.max(0, offset), 8) + '">';
+        for (let k = 0; k < 8; ++k)
+          html += '<span class="bit' + (marked.has(8 * b + k) ? ' field' : '') + '">' + ((value >> (7 - k)) & 1) + '</span>';
+        html += '</span>';
+      }
+      if (shownLast < lastByte) html += '<span class="more">\u2026</span>';
+      element.innerHTML = html;
+      const caption = document.createElement('span');
+      caption.className = 'bit-value';
+      const value = fields.valueShown(field, start, tree.end[item], bytes);
+      caption.textContent = fields.placementText(field) + (value === null ? '' : ' = ' + value);
+      element.append(caption);
+      return element;
+    }
+
+    // The leaves that hold a byte, in pre-order; the one --at names among them.
+    function fieldsAt(offset) {
+      if (state.fieldsAt.offset === offset) return state.fieldsAt.items;
+      const items = [];
+      for (let i = 0; i < n; ) {
+        if (!covers(tree, i, offset)) {
+          i = tree.after[i];
+          continue;
+        }
+        if (!hasChildren(tree, i)) items.push(i);
+        ++i;
+      }
+      const named = leafAt(tree, offset);
+      if (named >= 0 && !items.includes(named)) items.unshift(named);
+      state.fieldsAt = { offset, items };
+      return items;
+    }
+
+    function showFieldsAt() {
+      const list = $('fields-at');
+      list.replaceChildren();
+      if (state.cursor < 0 || state.cursor >= bytes.length) return;
+      $('fields-heading').textContent = 'Fields at byte 0x' + hex(state.cursor, 8);
+      for (const i of fieldsAt(state.cursor)) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.dataset.index = i;
+        if (i === state.selected) button.setAttribute('aria-current', 'true');
+        const field = fields.fieldInfo(tree.reserved[i]);
+        button.append(label(tree, i));
+        if (field) {
+          const where = document.createElement('span');
+          where.className = 'where';
+          where.textContent = ' ' + (fields.placementText(field) || field.typeName);
+          button.append(where);
+        }
+        const li = document.createElement('li');
+        li.append(button);
+        list.append(li);
+      }
+    }
+
+    function cycleFieldsAt() {
+      const items = fieldsAt(state.cursor);
+      if (!items.length) return selectByte(state.cursor);
+      select(items[(items.indexOf(state.selected) + 1) % items.length], { keepBytes: true });
+    }
+
+    $('fields-at').addEventListener('click', (event) => {
+      const button = event.target.closest('button');
+      if (button) select(Number(button.dataset.index), { keepBytes: true });
+    });
+
+    function showInspector() {
+      const list = $('inspector');
+      list.replaceChildren();
+      if (state.cursor < 0 || state.cursor >= bytes.length) return;
+      $('inspector-heading').textContent = 'At the cursor, 0x' + hex(state.cursor, 8) + ' (little-endian)';
+      for (const [name, text] of tools.inspect(bytes, state.cursor)) {
+        const dt = document.createElement('dt'), dd = document.createElement('dd');
+        dt.textContent = name;
+        dd.textContent = text;
+        list.append(dt, dd);
+      }
+    }
+
+    // The byte range selected with Shift, or [1, 0] when there is none.
+    function byteRange() {
+      if (state.anchor < 0 || state.cursor < 0) return [1, 0];
+      return [Math.min(state.anchor, state.cursor), Math.min(Math.max(state.anchor, state.cursor), bytes.length - 1)];
+    }
+
+    function showRange() {
+      const [from, to] = byteRange();
+      $('range-status').textContent = from <= to ? to - from + 1 + ' bytes selected ' + hexRange(from, to) :
+        state.cursor >= 0 ? 'cursor at 0x' + hex(state.cursor, 8) : '';
+    }
+
+    // Arrows move the cursor by a byte or a row, Page Up and Down by a view, Home and
+    // End to the row's ends (with Ctrl, the movie's); Shift extends a byte range.
+    const hexKeys = {
+      ArrowLeft: (at) => at - 1,
+      ArrowRight: (at) => at + 1,
+      ArrowUp: (at) => at - 16,
+      ArrowDown: (at) => at + 16,
+      PageUp: (at) => at - 16 * Math.max(1, Math.floor(hexList.viewRows()) - 1),
+      PageDown: (at) => at + 16 * Math.max(1, Math.floor(hexList.viewRows()) - 1),
+      Home: (at, whole) => (whole ? 0 : at - (at % 16)),
+      End: (at, whole) => (whole ? bytes.length - 1 : at - (at % 16) + 15),
+    };
+
+    hexElement.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && state.anchor >= 0) {
+        state.anchor = -1;
+        hexList.draw();
+        return showRange();
+      }
+      const move = hexKeys[event.key];
+      if (!move || event.altKey || event.metaKey || !bytes.length) return;
+      event.preventDefault();
+      const from = state.cursor < 0 ? 0 : state.cursor;
+      const to = Math.max(0, Math.min(bytes.length - 1, move(from, event.ctrlKey)));
+      clickedAt = -1;
+      selectByte(to, { extend: event.shiftKey, from });
+    });
+
+    // The range with Shift, else the selected item's bytes.
+    function copiedRange() {
+      const range = byteRange();
+      return range[0] <= range[1] ? range : selectedRange();
+    }
+
+    let copyFormat = null; // set by the copy buttons for the copy event they cause
+    function copyAs(format) {
+      copyFormat = format;
+      document.execCommand('copy');
+      copyFormat = null;
+    }
+
+    document.addEventListener('copy', (event) => {
+      const format = copyFormat || (document.activeElement === hexElement ? 'hex' : null);
+      if (!format) return;
+      const [from, to] = copiedRange();
+      if (from > to || to >= bytes.length) return;
+      event.clipboardData.setData('text/plain', tools.copyText(bytes, from, to, format));
+      event.preventDefault();
+      say('Copied ' + (to - from + 1) + ' bytes as ' + format);
+    });
+    $('copy-hex').addEventListener('click', () => copyAs('hex'));
+    $('copy-text').addEventListener('click', () => copyAs('text'));
+
+    // The URL names the selected item: #at= an offset where --at names it, else with
+    // &field= or &up=. Written once the selection settles.
+    let urlTimer = 0;
+    function followInUrl(item) {
+      clearTimeout(urlTimer);
+      urlTimer = setTimeout(() => {
+        const hash = hashOf(item);
+        if (location.hash === hash) return;
+        try {
+          history.replaceState(null, '', hash);
+        } catch (error) {
+          // Browsers may refuse many changes in a row; the next selection tries again.
+        }
+      }, 100);
+    }
+
+    function hashOf(item) {
+      const start = tree.start[item], end = Math.min(tree.end[item], bytes.length - 1);
+      const inside = (offset) => offset >= start && offset <= end;
+      const at = inside(state.cursor) ? state.cursor : start;
+      // A few bytes only: finding the leaf at an offset walks the leaves.
+      for (const offset of [at, start, start + 1, start + 2, end]) if (inside(offset) && leafAt(tree, offset) === item) return '#at=' + offset;
+      const k = fieldsAt(at).indexOf(item);
+      if (k >= 0) return '#at=' + at + '&field=' + k;
+      let up = 0, p = leafAt(tree, at);
+      while (p >= 0 && p !== item) p = tree.parent[p], ++up;
+      return p === item && up > 0 ? '#at=' + at + '&up=' + up : '#at=' + at;
+    }
+
     // -- tools --
 
     $('goto-form').addEventListener('submit', (event) => {
@@ -570,7 +842,8 @@
     $('search-input').addEventListener('input', () => {
       findMatches($('search-input').value);
       const count = state.search.matches.length;
-      $('search-status').textContent = state.search.query ? (count ? count + ' found' : 'no match') : '';
+      const more = state.search.kind === 'bytes' && count >= tools.SEARCH_LIMIT ? '+' : '';
+      $('search-status').textContent = state.search.query ? (count ? count + more + ' found' : 'no match') : '';
       treeList.draw();
     });
     $('search-input').addEventListener('keydown', (event) => {
@@ -580,9 +853,22 @@
       }
     });
 
+    // #at=OFFSET names the item that --at names; &field=K the K-th of the fields that
+    // share that byte, &up=N the item N levels above it.
     function atFromHash() {
-      const match = /^#at=(.*)$/.exec(location.hash);
-      if (match) goToOffset(parseOffset(decodeURIComponent(match[1])));
+      const match = /^#at=(.*?)(?:&(field|up)=(\d+))?$/.exec(location.hash);
+      if (!match) return;
+      goToOffset(parseOffset(decodeURIComponent(match[1])));
+      if (!match[2] || state.selected < 0 || state.cursor < 0) return;
+      const k = Number(match[3]);
+      if (match[2] === 'field') {
+        const items = fieldsAt(state.cursor);
+        if (k < items.length) select(items[k], { keepBytes: true });
+      } else {
+        let item = state.selected;
+        for (let up = k; up > 0 && tree.parent[item] >= 0; --up) item = tree.parent[item];
+        select(item, { keepBytes: true });
+      }
     }
     window.addEventListener('hashchange', atFromHash);
 
@@ -630,9 +916,9 @@
 
     showNotes();
     rebuildVisible();
-    hexList.setCount(Math.ceil(bytes.length / 16));
+    hexList.setCount(byteRows);
     if (location.hash) atFromHash();
-    else if (n > 0) select(0);
+    else if (n > 0) select(0, { quiet: true });
     document.body.dataset.ready = 'true';
     performance.mark('viewer-ready');
   }

@@ -327,10 +327,11 @@ class HostTest(unittest.TestCase):
         self.assertEqual([i["name"] for i in items], ["Whole File", "Header", "Tags"])
         code, out, err = HOST.run("--decimal", "--depth", "0")
         self.assertEqual(out.decode().splitlines(), ["[0..91] Whole File"])
-        code, out, err = HOST.run("--bytes", "--depth", "2")
+        # tagloom gives no field a type: the bytes alone, no value guessed from them
+        code, out, err = HOST.run("--type", "swf", "--bytes", "--depth", "2")
         lines = out.decode().splitlines()
-        self.assertIn("    [00000003..00000003] Version  : 06 = 6", lines)
-        self.assertIn("    [00000004..00000007] FileLength  : 5C 00 00 00 = 92", lines)
+        self.assertIn("    [00000003..00000003] Version  : 06", lines)
+        self.assertIn("    [00000004..00000007] FileLength  : 5C 00 00 00", lines)
         self.assertIn("  [00000015..0000005B] Tags", lines)  # not a leaf: no bytes
         items = HOST.items("--bytes", "--expand")
         for index, item in enumerate(items):

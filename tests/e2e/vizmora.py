@@ -33,6 +33,16 @@ class Host:
         return parse_lines(out, closing if closing is not None else [])
 
 
+# What a typed item adds after the fixed keys, before "bytes": its type, its value (not
+# for BYTES) and its bit placement, if any.
+TYPED_KEYS = [["type"] + value + placement for value in ([], ["value"])
+              for placement in ([], ["bits"], ["shift", "width"])]
+
+
+def has_item_keys(keys):
+    return any(keys in (KEYS + typed, KEYS + typed + ["bytes"]) for typed in [[]] + TYPED_KEYS)
+
+
 def parse_lines(out, closing=None):
     """The item objects of --json output. The closing {"note": ...} and {"warning": ...}
     objects (with "file" first when several files are shown) and the {"file": ...}
@@ -44,7 +54,7 @@ def parse_lines(out, closing=None):
         if closing is not None and list(item.keys()) in CLOSING_KEYS:
             closing.append(item)
             continue
-        if list(item.keys()) not in (KEYS, KEYS + ["bytes"]):
+        if not has_item_keys(list(item.keys())):
             raise AssertionError(f"line {number}: keys {list(item.keys())}")
         for key in ("depth", "start", "end", "deferred", "tagCode"):
             if not isinstance(item[key], int) or not 0 <= item[key] <= 0xFFFFFFFF:

@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "field_type.h"
 #include "html_page.h"
 #include "recording_engine.h"
 
@@ -36,8 +37,9 @@ TEST(BaseName, DropsEitherKindOfDirectory) {
 }
 
 ItemHandle add(RecordingEngine& engine, ItemHandle parent, uint32_t start, uint32_t end, const char* name,
-               uint32_t deferred = 0) {
+               uint32_t deferred = 0, uint32_t reserved = 0) {
     ParseItemDesc desc{};
+    desc.reserved = reserved;
     desc.start = start;
     desc.end = end;
     desc.parent = parent;
@@ -112,11 +114,30 @@ TEST(HtmlPage, StoresTheTreeInColumnsWithEachLabelOnce) {
     // Labels: "Whole File", "tagDoAction", "TagData", each after its length byte.
     std::string labels = std::string("\x0AWhole File\x0BtagDoAction\x07TagData");
     EXPECT_EQ(element(page, "movie-labels"), vizmora::base64(reinterpret_cast<const uint8_t*>(labels.data()), labels.size()));
-    // Five little-endian u32 columns over seven items in pre-order: start, end, label,
-    // tag code, depth << 2 | opened (2) | deferred (1).
+    // Six little-endian u32 columns over seven items in pre-order: start, end, label,
+    // tag code, depth << 2 | opened (2) | deferred (1), reserved word.
     std::vector<uint32_t> columns = {0, 0, 0, 3, 3, 6, 6,  9, 2, 2, 5, 5, 8, 8,
                                      0, 1, 2, 1, 2, 1, 2,  0, 0, 12, 0, 12, 0, 12,
-                                     0, 4, 11, 4, 11, 4, 11};
+                                     0, 4, 11, 4, 11, 4, 11, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> bytesOfColumns;
+    for (uint32_t value : columns)
+        for (int shift = 0; shift < 32; shift += 8) bytesOfColumns.push_back(static_cast<uint8_t>(value >> shift));
+    EXPECT_EQ(element(page, "movie-items"), vizmora::base64(bytesOfColumns.data(), bytesOfColumns.size()));
+}
+
+// Each item's reserved word, as the plug-in gave it, in a sixth column after the other five.
+TEST(HtmlPage, StoresEachItemsReservedWordLast) {
+    RecordingEngine engine;
+    ItemHandle root = add(engine, nullptr, 0, 3, "Whole File");
+    add(engine, root, 0, 1, "TagLength", 0, PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 0, 6));
+    add(engine, root, 2, 2, "Flag", 0, PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, -3, 1));
+    std::vector<uint8_t> bytes(4);
+    vizmora::PageInput input;
+    input.bytes = bytes.data();
+    input.size = bytes.size();
+    std::string page = pageOf(&engine, input);
+    std::vector<uint32_t> columns = {0, 0, 2,  3, 1, 2,  0, 1, 2,  0, 0, 0,  0, 4, 4,
+                                     0, PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 0, 6), PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, -3, 1)};
     std::vector<uint8_t> bytesOfColumns;
     for (uint32_t value : columns)
         for (int shift = 0; shift < 32; shift += 8) bytesOfColumns.push_back(static_cast<uint8_t>(value >> shift));

@@ -71,10 +71,8 @@ TEST(TextLine, NamesActionsFromLaterVersionsByTheirCodeByte) {
         std::string text;
         {
             vizmora::LineWriter out(&text);
-            vizmora::TextStyle style;
-            style.movie = movie;
-            style.movieSize = sizeof movie;
-            vizmora::writeTextLine(out, item(c.start, c.end, c.name), 1, style);
+            vizmora::writeTextLine(out, item(c.start, c.end, c.name), 1, {}, nullptr,
+                                   vizmora::ByteView{movie, sizeof movie});
         }
         EXPECT_EQ(text, c.line);
     }
@@ -89,50 +87,116 @@ std::string styledLine(const ParseItemDesc& desc, bool decimal, const uint8_t* b
         vizmora::TextStyle style;
         style.decimal = decimal;
         vizmora::LeafBytes bytes = vizmora::leafBytes(desc, buffer, size);
-        vizmora::writeTextLine(out, desc, 1, style, buffer ? &bytes : nullptr);
+        vizmora::writeTextLine(out, desc, 1, style, buffer ? &bytes : nullptr, vizmora::ByteView{buffer, size});
     }
     return text;
+}
+
+ParseItemDesc typed(uint32_t start, uint32_t end, const char* name, uint32_t reserved) {
+    ParseItemDesc desc = item(start, end, name);
+    desc.reserved = reserved;
+    return desc;
 }
 
 TEST(TextLine, ShowsRangesInDecimal) {
     EXPECT_EQ(styledLine(item(0, 4294967295u, "Whole File"), true, nullptr, 0), "  [0..4294967295] Whole File\n");
 }
 
-TEST(TextLine, ShowsALeafsBytesAndWhatTheyHold) {
+// An item without a type shows its bytes and nothing it would have to guess.
+TEST(TextLine, ShowsTheBytesOfALeafWithoutAType) {
     const uint8_t buffer[] = {'F', 'W', 'S', 0x06, 0x5C, 0x00, 0x00, 0x00, 'h', 'i', 0, 0x01, 0x02, 0x03,
                               0,   1,   2,   3,    4,    5,    6,    7,    8,   9,   10, 11,   12,   13, 14, 15, 16};
     struct {
         uint32_t start, end;
         const char* shown;
     } cases[] = {
-        {3, 3, "06 = 6"},                                      // one byte
-        {4, 5, "5C 00 = 92"},                                  // u16, little-endian
-        {4, 7, "5C 00 00 00 = 92"},                            // u32
-        {0, 2, "46 57 53"},                                    // three bytes: no value
-        {8, 10, "68 69 00 = \"hi\""},                        // text with its NUL
-        {11, 13, "01 02 03"},                                  // not text
+        {3, 3, "06"},                  // one byte: no little-endian guess
+        {4, 5, "5C 00"},
+        {4, 7, "5C 00 00 00"},
+        {8, 10, "68 69 00"},           // text with its NUL: no quoted guess
         {14, 30, "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ... (17 bytes)"},
-        {29, 40, "0F 10 = 4111"},                              // cut by the buffer's end: the bytes that are there
+        {29, 40, "0F 10"},             // cut by the buffer's end: the bytes that are there
     };
     for (const auto& c : cases) {
         std::string line = styledLine(item(c.start, c.end, "Field"), false, buffer, sizeof buffer);
-        EXPECT_NE(line.find(std::string("Field  : ") + c.shown + "\n"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.find("Field")), std::string("Field  : ") + c.shown + "\n") << line;
     }
     // Nothing of the range in the buffer, or an empty range: no bytes at all.
     EXPECT_EQ(styledLine(item(40, 41, "Field"), false, buffer, sizeof buffer), "  [00000028..00000029] Field\n");
     EXPECT_EQ(styledLine(item(5, 4, "Empty"), false, buffer, sizeof buffer), "  [00000005..00000004] Empty\n");
 }
 
-TEST(JsonLine, BytesComeAsALastKey) {
-    const uint8_t buffer[] = {0x06, 0xAB, 0xCD};
+// A typed item: its bytes, its type, where its bits lie and the value they hold.
+TEST(TextLine, ShowsATypedFieldsPlacementAndValue) {
+    const uint8_t buffer[] = {0x43, 0x02, 0x00, 0x0C, 0x00, 0x00, 0xC0, 0x3F, 0x19, 0xCE, 'f', 'o', 0, 0xAA};
+    struct {
+        ParseItemDesc desc;
+        const char* shown;
+    } cases[] = {
+        {typed(0, 1, "TagLength", PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 0, 6)), "TagLength  : 43 02  UI16 [word bits 0..5] = 3"},
+        {typed(0, 1, "TagID(0X9)", PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 6, 10)), "TagID(0X9)  : 43 02  UI16 [word bits 6..15] = 9"},
+        {typed(2, 3, "FrameRate", PARSE_FIELD_BYTES_OF(PARSE_FIELD_UFIXED8)), "FrameRate  : 00 0C  UFIXED8 = 12"},
+        {typed(4, 7, "Float", PARSE_FIELD_BYTES_OF(PARSE_FIELD_FLOAT)), "Float  : 00 00 C0 3F  FLOAT = 1.5"},
+        {typed(8, 9, "Xmax", PARSE_FIELD_BITS_OF(PARSE_FIELD_SB, 8, 3)), "Xmax  : 19 CE  SB [bits 8..10] = -2"},
+        {typed(9, 9, "Term", PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, -2, 4)), "Term  : CE  UB [bits -2..1] = 7"},
+        {typed(10, 12, "Name", PARSE_FIELD_BYTES_OF(PARSE_FIELD_STRING)), "Name  : 66 6F 00  STRING = \"fo\""},
+        {typed(13, 13, "Data", PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)), "Data  : AA  BYTES"},
+        // Past the buffer: no bytes to show, still the type and the value of zeros.
+        {typed(20, 21, "Late", PARSE_FIELD_BYTES_OF(PARSE_FIELD_SI16)), "Late  :  SI16 = 0"},
+    };
+    for (const auto& c : cases) {
+        std::string line = styledLine(c.desc, false, buffer, sizeof buffer);
+        EXPECT_EQ(line.substr(line.find(c.desc.name)), std::string(c.shown) + "\n") << line;
+    }
+    // Without --bytes a typed item's line is an untyped one's.
+    EXPECT_EQ(vizmora::textLine(typed(2, 3, "FrameRate", PARSE_FIELD_BYTES_OF(PARSE_FIELD_UFIXED8)), 0),
+              "[00000002..00000003] FrameRate\n");
+}
+
+std::string jsonOf(const ParseItemDesc& desc, const uint8_t* buffer, size_t size, bool withBytes) {
     std::string text;
     {
         vizmora::LineWriter out(&text);
-        ParseItemDesc desc = item(1, 2, "Field");
-        vizmora::LeafBytes bytes = vizmora::leafBytes(desc, buffer, sizeof buffer);
-        vizmora::writeJsonLine(out, desc, 4, &bytes);
+        vizmora::LeafBytes bytes = vizmora::leafBytes(desc, buffer, size);
+        vizmora::writeJsonLine(out, desc, 4, withBytes ? &bytes : nullptr, vizmora::ByteView{buffer, size});
     }
-    EXPECT_EQ(text, "{\"depth\":4,\"start\":1,\"end\":2,\"name\":\"Field\",\"deferred\":0,\"tagCode\":0,\"bytes\":\"abcd\"}\n");
+    return text;
+}
+
+TEST(JsonLine, BytesComeAsALastKey) {
+    const uint8_t buffer[] = {0x06, 0xAB, 0xCD};
+    EXPECT_EQ(jsonOf(item(1, 2, "Field"), buffer, sizeof buffer, true),
+              "{\"depth\":4,\"start\":1,\"end\":2,\"name\":\"Field\",\"deferred\":0,\"tagCode\":0,\"bytes\":\"abcd\"}\n");
+}
+
+// Typed items end with their type, value and placement, before "bytes"; the other keys
+// keep their order and form.
+TEST(JsonLine, TypedItemsAddTypeValueAndPlacement) {
+    const uint8_t buffer[] = {0x43, 0x02, 0x19, 0xCE, 0xFF, 0x88, 0x00, 'a', 0xE9, 0};
+    const std::string head = "{\"depth\":4,\"start\":";
+    struct {
+        ParseItemDesc desc;
+        bool withBytes;
+        const char* tail; // after "name":...,"deferred":0,"tagCode":0
+    } cases[] = {
+        {typed(0, 1, "TagLength", PARSE_FIELD_WORD_OF(PARSE_FIELD_UI16, 0, 6)), false,
+         ",\"type\":\"UI16\",\"value\":3,\"shift\":0,\"width\":6}"},
+        {typed(2, 3, "Xmax", PARSE_FIELD_BITS_OF(PARSE_FIELD_SB, 8, 3)), true,
+         ",\"type\":\"SB\",\"value\":-2,\"bits\":[8,3],\"bytes\":\"19ce\"}"},
+        {typed(3, 3, "Term", PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, -2, 4)), false,
+         ",\"type\":\"UB\",\"value\":7,\"bits\":[-2,4]}"},
+        {typed(4, 6, "Color", PARSE_FIELD_BYTES_OF(PARSE_FIELD_RGB)), false, ",\"type\":\"RGB\",\"value\":\"#FF8800\"}"},
+        {typed(7, 9, "Name", PARSE_FIELD_BYTES_OF(PARSE_FIELD_STRING)), false, ",\"type\":\"STRING\",\"value\":\"a\\ufffd\"}"},
+        {typed(4, 6, "Data", PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)), true, ",\"type\":\"BYTES\",\"bytes\":\"ff8800\"}"},
+        // A word that names no type the contract knows: today's line.
+        {typed(4, 6, "Odd", 0xFFu), false, "}"},
+    };
+    for (const auto& c : cases) {
+        std::string line = jsonOf(c.desc, buffer, sizeof buffer, c.withBytes);
+        std::string prefix = line.substr(0, line.find(",\"tagCode\":0") + 12);
+        EXPECT_EQ(prefix, jsonOf(item(c.desc.start, c.desc.end, c.desc.name), buffer, sizeof buffer, false).substr(0, prefix.size()));
+        EXPECT_EQ(line.substr(prefix.size()), std::string(c.tail) + "\n") << line;
+    }
 }
 
 } // namespace

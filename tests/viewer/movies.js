@@ -79,6 +79,7 @@ function pageData(html) {
       deferred: column(4, i) & 1,
       tagCode: column(3, i),
       opened: (column(4, i) & 2) !== 0,
+      reserved: columns.length >= 24 * n ? column(5, i) : 0, // pages of five columns came before
     });
   }
   return { info, bytes, items, columnsLength: columns.length };

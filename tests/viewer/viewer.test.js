@@ -6,6 +6,7 @@ const { test, before, after, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { chromium } = require('playwright-core');
 const { writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, repeatedMovie, fs, path } = require('./movies');
+const fieldRule = require('../../viewer/field_value.js');
 
 const corpus = process.env.CORPUS;
 const out = process.env.OUT;
@@ -91,8 +92,17 @@ describe('the page holds the tree that --json --expand prints', () => {
       const expected = expandedItems(movies[name]);
       assert.equal(data.items.length, expected.length);
       for (let i = 0; i < expected.length; ++i) {
-        const { opened, ...item } = data.items[i];
-        assert.deepEqual(item, { ...expected[i], deferred: expected[i].deferred ? 1 : 0 }, 'item ' + i);
+        const { opened, reserved, ...item } = data.items[i];
+        const { type, value, bits, shift, width, ...untyped } = expected[i];
+        assert.deepEqual(item, { ...untyped, deferred: expected[i].deferred ? 1 : 0 }, 'item ' + i);
+        assert.equal(reserved !== 0, type !== undefined, 'item ' + i + ' typed');
+        // The page's rule gives a typed item the type, bits and value that the host printed.
+        const field = fieldRule.fieldInfo(reserved);
+        if (!field) continue;
+        assert.deepEqual([field.typeName, field.placement === 'bits' ? [field.first, field.count] : undefined, field.shift, field.width],
+          [type, bits, shift, width], 'item ' + i);
+        const text = fieldRule.valueText(field, item.start, item.end, data.bytes);
+        assert.deepEqual(text === null ? undefined : JSON.parse(text), value, 'item ' + i + ' value');
         assert.equal(opened, expected[i].deferred === 1, 'item ' + i + ' opened');
       }
       const shown = name === 'player' ? inflatedTwin(movies[name]) : movies[name];
@@ -234,9 +244,10 @@ describe('selecting', () => {
 });
 
 describe('the selected leaf', () => {
+  // tagloom gives its fields no type: the page shows their bytes and guesses no value.
   const cases = [
-    ['a 2-byte integer', '#at=0x2f', 'Depth', '01 00', '1'],
-    ['a 4-byte integer', '#at=4', 'FileLength', '4F 00 00 00', '79'],
+    ['a 2-byte field', '#at=0x2f', 'Depth', '01 00', null],
+    ['a 4-byte field', '#at=4', 'FileLength', '4F 00 00 00', null],
     ['three bytes of text without a NUL', '#at=0', 'Signature', '46 57 53', null],
   ];
   for (const [what, hash, label, shown, value] of cases) {
@@ -250,14 +261,11 @@ describe('the selected leaf', () => {
     });
   }
 
-  test('text ending in its NUL is quoted', async () => {
-    const data = pageData(fs.readFileSync(pages.player, 'latin1'));
-    const text = data.items.find((item) => item.end - item.start >= 4 && !data.items.some((other) => other.start === item.start && other.depth > item.depth) &&
-      data.bytes[item.end] === 0 && [...data.bytes.subarray(item.start, item.end)].every((b) => b >= 0x20 && b < 0x7f));
-    assert.ok(text, 'the player has a string field');
-    const page = await open('player', '#at=' + text.start);
-    assert.equal(await page.locator('#detail-value').textContent(),
-      '"' + data.bytes.subarray(text.start, text.end).toString('latin1') + '"');
+  test('a field without a type shows no type and no value', async () => {
+    const page = await open('player', '#at=0x100');
+    assert.equal(await page.locator('#detail-type').count(), 0);
+    assert.equal(await page.locator('#detail-value').count(), 0);
+    assert.equal(await page.locator('#bit-row').count(), 0);
     await close(page);
   });
 });
@@ -462,6 +470,291 @@ describe('files that are no good movies', () => {
         if (offset < bytes.length) assert.equal((await selectedOffsets(page)).includes(offset), true);
         else assert.match(await page.locator('#hover-info').textContent(), /past the end of the movie/);
       }
+      await close(page);
+    });
+  }
+});
+
+// ---- typed fields and the hex view as a tool ----
+
+// A small movie whose fields carry their type and bits (tests/viewer/page_fixture.cpp).
+function typedPage() {
+  if (!pages.typed) {
+    pages.typed = path.join(out, 'typed.html');
+    require('node:child_process').execFileSync(process.env.PAGE_FIXTURE, ['--typed', pages.typed]);
+  }
+}
+
+async function goTo(page, offset) {
+  await page.getByLabel('Go to offset').fill(String(offset));
+  await page.getByLabel('Go to offset').press('Enter');
+}
+
+const selectedLabel = async (page) => (await selectedLabelAndRange(page))[0];
+const detail = (page, what) => page.locator('#detail-' + what).textContent();
+const fieldsAtByte = (page) => page.locator('#fields-at button').evaluateAll((buttons) => buttons.map((b) => b.firstChild.textContent));
+
+// The bit row: the offsets of its bytes, all its bits, and the bits of the field.
+async function bitRow(page) {
+  return page.locator('#bit-row').evaluate((row) => ({
+    offsets: [...row.querySelectorAll('.bit-byte')].map((b) => Number(b.dataset.offset)),
+    bits: [...row.querySelectorAll('.bit')].map((b) => b.textContent).join(''),
+    field: [...row.querySelectorAll('.bit.field')].map((b) => b.textContent).join(''),
+    caption: row.querySelector('.bit-value').textContent,
+    above: [...row.previousElementSibling.querySelectorAll('[role="gridcell"]')].map((c) => Number(c.dataset.offset)),
+    below: row.nextElementSibling ? Number(row.nextElementSibling.querySelector('[role="gridcell"]').dataset.offset) : null,
+  }));
+}
+
+async function cursorAt(page) {
+  return Number(await page.locator('[role="gridcell"].cursor').getAttribute('data-offset'));
+}
+
+async function inspector(page) {
+  return page.locator('#inspector').evaluate((list) => {
+    const rows = {};
+    for (const dt of list.querySelectorAll('dt')) rows[dt.textContent] = dt.nextElementSibling.textContent;
+    return rows;
+  });
+}
+
+// What the copy event put on the clipboard, seen by a listener of the page.
+async function watchCopies(page) {
+  await page.evaluate(() => {
+    window.copied = [];
+    window.addEventListener('copy', (event) => window.copied.push(event.clipboardData.getData('text/plain')));
+  });
+}
+const copies = (page) => page.evaluate(() => window.copied);
+
+describe('typed fields', () => {
+  test('a bit field shows its type, bits and value, its bits marked under its bytes', async () => {
+    typedPage();
+    const page = await open('typed');
+    await goTo(page, 11); // only Xmax holds byte 11
+    assert.equal(await selectedLabel(page), 'Xmax (11000=550.00 * 20 twips)');
+    assert.equal(await detail(page, 'type'), 'SB');
+    assert.equal(await detail(page, 'bits'), 'bits 4..18');
+    assert.equal(await detail(page, 'value'), '11000');
+    assert.equal(await detail(page, 'bytes'), '05 5F 00');
+    const row = await bitRow(page);
+    assert.deepEqual(row.offsets, [10, 11, 12]);
+    assert.equal(row.bits, '00000101' + '01011111' + '00000000');
+    assert.equal(row.field, '010101011111000');
+    assert.equal(row.caption, 'bits 4..18 = 11000');
+    // Under the row of bytes that holds the field's last byte, above the next one.
+    assert.ok(row.above.includes(12) && row.above.includes(0));
+    assert.equal(row.below, 16);
+    await close(page);
+  });
+
+  test('the parts of a tag header word, a fixed-point rate, a colour and a string', async () => {
+    typedPage();
+    const page = await open('typed');
+    await goTo(page, 21);
+    assert.equal(await selectedLabel(page), 'TagID(0X9)');
+    assert.deepEqual(await fieldsAtByte(page), ['TagID(0X9)', 'TagLength']);
+    await page.locator('#fields-at button', { hasText: 'TagLength' }).click();
+    assert.equal(await selectedLabel(page), 'TagLength');
+    assert.deepEqual([await detail(page, 'type'), await detail(page, 'bits'), await detail(page, 'value')],
+      ['UI16', 'word bits 0..5', '3']);
+    // Bits 0..5 of the little-endian word 0x0243 are the low six bits of its first byte.
+    const row = await bitRow(page);
+    assert.deepEqual(row.offsets, [21]);
+    assert.equal(row.field, '000011');
+    const cases = [[17, 'FrameRate', 'UFIXED8', '12'], [23, 'BackgroundColor', 'RGB', '#FF8800'],
+      [36, 'Name', 'STRING', 'intro'], [0, 'Signature', 'STRING', 'FWS'], [4, 'FileLength', 'UI32', '44']];
+    for (const [offset, label, type, value] of cases) {
+      await goTo(page, offset);
+      assert.equal(await selectedLabel(page), label);
+      assert.deepEqual([await detail(page, 'type'), await detail(page, 'value')], [type, value], label);
+      assert.equal(await page.locator('#detail-bits').count(), 0, label + ' is whole bytes');
+      assert.equal(await page.locator('#bit-row').count(), 0, label + ' has no bit row');
+    }
+    await close(page);
+  });
+
+  test('clicking the same byte again cycles through the fields that share it', async () => {
+    typedPage();
+    const page = await open('typed');
+    const flags = ['PlaceFlagHasClipActions(0)', 'PlaceFlagHasClipDepth(0)', 'PlaceFlagHasName(0)', 'PlaceFlagHasRatio(0)',
+      'PlaceFlagHasColorTransform(0)', 'PlaceFlagHasMatrix(1)', 'PlaceFlagHasCharacter(1)', 'PlaceFlagMove(0)'];
+    const byte = page.locator('[role="gridcell"][data-offset="28"]');
+    await byte.click();
+    assert.equal(await selectedLabel(page), flags[0]);
+    assert.deepEqual(await fieldsAtByte(page), flags);
+    for (let k = 1; k <= flags.length; ++k) {
+      await byte.click();
+      const flag = k % flags.length;
+      assert.equal(await selectedLabel(page), flags[flag]);
+      // Exactly the flag's own bit is marked in the byte 0x06.
+      const row = await bitRow(page);
+      assert.equal(row.bits, '00000110');
+      assert.equal(await page.locator('#bit-row .bit').evaluateAll((bits) => bits.findIndex((b) => b.classList.contains('field'))), flag);
+      assert.equal(await page.locator('#fields-at button[aria-current]').evaluate((b) => b.firstChild.textContent), flags[flag]);
+    }
+    await page.locator('#fields-at button', { hasText: 'PlaceFlagHasMatrix(1)' }).click();
+    assert.equal(await selectedLabel(page), 'PlaceFlagHasMatrix(1)');
+    assert.deepEqual([await detail(page, 'bits'), await detail(page, 'value')], ['bits 5..5', '1']);
+    assert.equal(await cursorAt(page), 28);
+    await close(page);
+  });
+});
+
+describe('the hex view as a tool', () => {
+  test('the keyboard moves the cursor, Shift selects a range, and it is copied as hex or text', async () => {
+    typedPage();
+    const page = await open('typed');
+    await watchCopies(page);
+    await page.locator('[role="gridcell"][data-offset="0"]').click();
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'hex');
+    const steps = [
+      ['ArrowRight', 1, 'Signature'], ['ArrowRight', 2, 'Signature'], ['ArrowRight', 3, 'Version'],
+      ['ArrowDown', 19, 'FrameCount'], ['ArrowUp', 3, 'Version'], ['End', 15, 'Ymax (8000=400.00 * 20 twips)'],
+      ['Home', 0, 'Signature'], ['ArrowLeft', 0, 'Signature'], ['Control+End', 43, 'TagID(0X0)'],
+      ['ArrowDown', 43, 'TagID(0X0)'], ['Control+Home', 0, 'Signature'], ['PageDown', 43, 'TagID(0X0)'],
+    ];
+    for (const [key, offset, label] of steps) {
+      await page.keyboard.press(key);
+      assert.equal(await cursorAt(page), offset, key);
+      assert.equal(await selectedLabel(page), label, key);
+    }
+    await goTo(page, 19);
+    await page.locator('[role="gridcell"][data-offset="19"]').click();
+    assert.deepEqual(await inspector(page), {
+      u8: '1', s8: '1', u16: '1', s16: '1', u32: 0x02430001 + '', s32: 0x02430001 + '',
+      f32: String(new Float32Array(Uint8Array.from([1, 0, 0x43, 2]).buffer)[0]),
+      f64: String(new Float64Array(Uint8Array.from([1, 0, 0x43, 2, 0xff, 0x88, 0, 0x86]).buffer)[0]),
+      'fixed 8.8': '0.00390625', 'fixed 16.16': String(0x02430001 / 65536),
+    });
+    for (let k = 0; k < 4; ++k) await page.keyboard.press('Shift+ArrowRight');
+    assert.deepEqual(await page.$$eval('.byte.in-range', (cells) => cells.map((c) => Number(c.dataset.offset))), [19, 20, 21, 22, 23]);
+    assert.equal(await page.locator('#range-status').textContent(), '5 bytes selected [00000013..00000017]');
+    await page.getByRole('button', { name: 'Copy as hex' }).click();
+    await page.getByRole('button', { name: 'Copy as text' }).click();
+    await page.locator('#hex').focus();
+    await page.keyboard.press('Control+c');
+    assert.deepEqual(await copies(page), ['01 00 43 02 FF', '..C..', '01 00 43 02 FF']);
+    // Shift+click moves the range's far end, from the same anchor; a plain arrow drops the range.
+    await page.locator('[role="gridcell"][data-offset="25"]').click({ modifiers: ['Shift'] });
+    assert.equal(await page.locator('#range-status').textContent(), '7 bytes selected [00000013..00000019]');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await page.locator('.byte.in-range').count(), 0);
+    // Without a range the selected field's bytes are copied.
+    await page.getByRole('button', { name: 'Copy as hex' }).click();
+    assert.equal(await selectedLabel(page), 'BackgroundColor');
+    assert.equal((await copies(page)).pop(), 'FF 88 00');
+    await close(page);
+  });
+
+  test('Page Down moves a view of rows and keeps the cursor in view', async () => {
+    const page = await open('shapes');
+    await page.locator('[role="gridcell"][data-offset="0"]').click();
+    await page.keyboard.press('PageDown');
+    const cursor = await cursorAt(page);
+    assert.ok(cursor >= 16 * 10 && cursor % 16 === 0, 'moved ' + cursor);
+    await page.keyboard.press('PageUp');
+    assert.equal(await cursorAt(page), 0);
+    await close(page);
+  });
+
+  test('search finds bytes as well as labels', async () => {
+    typedPage();
+    const typed = await open('typed');
+    await typed.getByLabel('Search labels').fill('FF 88 00');
+    assert.equal(await typed.locator('#search-status').textContent(), '1 found');
+    await typed.getByLabel('Search labels').press('Enter');
+    assert.equal(await typed.locator('#search-status').textContent(), '1 of 1');
+    assert.equal(await selectedLabel(typed), 'BackgroundColor');
+    assert.deepEqual(await typed.$$eval('.byte.in-range', (cells) => cells.map((c) => Number(c.dataset.offset))), [23, 24, 25]);
+    await close(typed);
+
+    // In a real movie, against the file's own bytes: every place, overlapping ones too.
+    const movie = fs.readFileSync(movies.sprites);
+    const pattern = Buffer.from([0x00, 0x00]);
+    const places = [];
+    for (let at = movie.indexOf(pattern); at >= 0; at = movie.indexOf(pattern, at + 1)) places.push(at);
+    assert.ok(places.length > 3);
+    const page = await open('sprites');
+    const search = page.getByLabel('Search labels');
+    await search.fill('00 00');
+    assert.equal(await page.locator('#search-status').textContent(), places.length + ' found');
+    const seen = [];
+    for (let k = 0; k < 3; ++k) {
+      await search.press('Enter');
+      seen.push(Number(await page.locator('.byte.in-range').first().getAttribute('data-offset')));
+    }
+    assert.deepEqual(seen, places.slice(0, 3));
+    await search.press('Shift+Enter');
+    assert.equal(await cursorAt(page), places[1]);
+    assert.equal(await page.locator('#search-status').textContent(), '2 of ' + places.length);
+    assert.deepEqual(await selectedLabelAndRange(page), [hostLeafAt(movies.sprites, places[1]).name, hexRange(hostLeafAt(movies.sprites, places[1]))]);
+    await close(page);
+
+    // A pattern found more often than the search keeps says so.
+    const large = fs.readFileSync(movies.large);
+    let count = 0;
+    for (let at = large.indexOf(pattern); at >= 0 && count <= 100000; at = large.indexOf(pattern, at + 1)) ++count;
+    assert.ok(count > 100000);
+    const big = await open('large');
+    await big.getByLabel('Search labels').fill('00 00');
+    assert.equal(await big.locator('#search-status').textContent(), '100000+ found');
+    await close(big);
+  });
+
+  test('the URL follows the selection, and the link opens the same field', async () => {
+    typedPage();
+    const page = await open('typed');
+    const hashOf = async () => new URL(page.url()).hash;
+    const cases = [];
+    await goTo(page, 10); // Xmin holds byte 10 first; Xmax is chosen from the list
+    await page.locator('#fields-at button', { hasText: 'Xmax' }).click();
+    await page.waitForFunction(() => location.hash === '#at=11');
+    cases.push(['#at=11', 'Xmax (11000=550.00 * 20 twips)']);
+    await goTo(page, 21);
+    await page.locator('#fields-at button', { hasText: 'TagLength' }).click();
+    await page.waitForFunction(() => location.hash === '#at=21&field=1');
+    cases.push(['#at=21&field=1', 'TagLength']);
+    await goTo(page, 33);
+    await page.locator('#breadcrumb button', { hasText: 'Matrix' }).click();
+    await page.waitForFunction(() => location.hash === '#at=33&up=1');
+    cases.push(['#at=33&up=1', 'Matrix']);
+    assert.equal(await hashOf(), '#at=33&up=1');
+    await close(page);
+    for (const [hash, label] of cases) {
+      const linked = await open('typed', hash);
+      assert.equal(await selectedLabel(linked), label, hash);
+      await close(linked);
+    }
+  });
+});
+
+describe('layout', () => {
+  // The window's parts stack without a gap: the panes take all the height that the bars
+  // leave, with notes shown (a compressed movie) or not.
+  for (const name of ['sprites', 'player']) {
+    test('every pane fills its space: ' + name, async () => {
+      const page = await open(name);
+      const boxes = await page.evaluate(() => {
+        const box = (selector) => {
+          const r = document.querySelector(selector).getBoundingClientRect();
+          return { top: r.top, bottom: r.bottom, height: r.height };
+        };
+        return { window: innerHeight, header: box('body > header'), notes: box('#notes'), breadcrumb: box('#breadcrumb'),
+          main: box('main'), footer: box('body > footer'), tree: box('#tree'), hex: box('#hex'),
+          side: box('.side') };
+      });
+      const near = (a, b, what) => assert.ok(Math.abs(a - b) <= 1, what + ': ' + a + ' against ' + b);
+      near(boxes.footer.bottom, boxes.window, 'the footer ends the window');
+      assert.ok(boxes.footer.height < 40, 'the footer is one line: ' + boxes.footer.height);
+      near(boxes.main.bottom, boxes.footer.top, 'the panes reach the footer');
+      near(boxes.main.top, boxes.breadcrumb.bottom, 'the panes follow the breadcrumb');
+      near(boxes.tree.height, boxes.main.height, 'the tree fills its pane');
+      near(boxes.side.height, boxes.main.height, 'the side fills its pane');
+      near(boxes.hex.height, boxes.main.height, 'the bytes fill their pane');
+      const bars = boxes.header.height + boxes.notes.height + boxes.breadcrumb.height + boxes.footer.height;
+      near(boxes.main.height, boxes.window - bars, 'the panes take what the bars leave');
+      assert.equal(boxes.notes.height > 0, name === 'player', 'notes shown only for a compressed movie');
       await close(page);
     });
   }
