@@ -43,4 +43,11 @@ Module loadLibrary(const std::string& path);
 void* findExport(Module module, const char* name);
 void freeLibrary(Module module);
 
+#ifdef _WIN32
+// Text between the UTF-8 that the host's code and the engine use and the UTF-16 of
+// the system's wide calls. The one place where the two meet.
+std::wstring utf16FromUtf8(const std::string& text);
+std::string utf8FromUtf16(const std::wstring& text);
+#endif
+
 } // namespace platform
