@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+
+#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -72,12 +73,11 @@ bool readInput(const std::string& path, const std::string& name, uint64_t maxSiz
 #endif
         read = readStream(stdin, maxSize, bytes, &tooLarge);
     } else {
-        struct stat info {};
-        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (platform::pathKind(path) == platform::PathKind::Directory) {
             *error = name + " is a directory (--summary walks directories)";
             return false;
         }
-        std::FILE* stream = std::fopen(path.c_str(), "rb");
+        std::FILE* stream = platform::openFile(path, "rb");
         if (!stream) {
             *error = "cannot read " + name + ": " + std::strerror(errno);
             return false;

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 #ifdef _WIN32
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #endif
 
 #include "arguments.h"
-#include "exports.h"
+#include "engine_library.h"
 #include "html_page.h"
 #include "line_writer.h"
 #include "movie.h"
@@ -25,7 +24,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace vizmora;
 
 const char kVersion[] = "vizmora 1.0.0 (Quillon SWF parse engine host)\n";
@@ -76,14 +74,10 @@ const char kHelp[] =
 enum ExitCode { kOk = 0, kNoPlugin = 1, kUsage = 2, kNoEngine = 3, kOffsetOutside = 4 };
 
 #ifdef _WIN32
-const char kEngineLibrary[] = "trellan.dll";
 const bool kWindows = true;
 #else
-const char kEngineLibrary[] = "libtrellan.so";
 const bool kWindows = false;
 #endif
-
-const uint64_t kDefaultMaxSize = uint64_t{1} << 30;
 
 struct Input {
     std::string name; // as given, for messages
@@ -98,7 +92,7 @@ struct Options {
     bool summary = false;
     bool raw = false;
     std::string saveInflated;
-    uint64_t maxSize = kDefaultMaxSize;
+    uint64_t maxSize = kDefaultMaxMovieSize;
     bool html = false;
     std::string pageOutput; // empty: standard output
     uint64_t maxItems = 2000000;
@@ -139,15 +133,15 @@ std::string takeValue(const std::string& option, const std::string& value, Optio
 }
 
 // Returns -1 when the options are good, else the exit code.
-int parseOptions(int argc, char** argv, Options* options) {
+int parseOptions(const std::vector<std::string>& arguments, Options* options) {
     static const char* const kValued[] = {"--type", "--at", "--depth", "--max-size", "--save-inflated", "-o",
                                          "--max-items"};
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
         bool valued = std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued);
         if (valued) {
-            if (i + 1 >= argc) return usageError("missing value after " + arg);
-            std::string error = takeValue(arg, argv[++i], options);
+            if (i + 1 >= arguments.size()) return usageError("missing value after " + arg);
+            std::string error = takeValue(arg, arguments[++i], options);
             if (!error.empty()) return usageError(error);
         } else if (arg == "--json") {
             options->print.json = true;
@@ -182,28 +176,38 @@ int parseOptions(int argc, char** argv, Options* options) {
     return -1;
 }
 
-std::string absolute(const std::string& path) {
-    std::error_code error;
-    fs::path full = fs::absolute(fs::u8path(path), error);
-    return error ? path : full.u8string();
-}
-
-bool hasSwfExtension(const fs::path& path) {
-    std::string extension = path.extension().u8string();
+bool hasSwfExtension(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string extension = name.substr(name.size() - 4);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return extension == ".swf";
 }
 
-// Every *.swf file below a directory, in name order so that runs compare.
+std::string withSeparator(const std::string& directory) {
+    char last = directory.empty() ? '\0' : directory.back();
+    return last == '/' || last == platform::pathSeparator() ? directory : directory + platform::pathSeparator();
+}
+
+// Every *.swf file below a directory, in name order so that runs compare. Links to
+// directories are not followed, so that a loop of links ends; a directory that
+// cannot be read is skipped.
 std::vector<Input> swfFilesBelow(const std::string& name, const std::string& directory) {
     std::vector<Input> found;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(fs::u8path(directory), error), end; !error && it != end;
-         it.increment(error)) {
-        if (!it->is_regular_file(error) || !hasSwfExtension(it->path())) continue;
-        fs::path relative = it->path().lexically_relative(fs::u8path(directory));
-        found.push_back({(fs::u8path(name) / relative).u8string(), it->path().u8string()});
+    std::vector<Input> pending{{withSeparator(name), withSeparator(directory)}};
+    while (!pending.empty()) {
+        Input folder = pending.back();
+        pending.pop_back();
+        std::vector<platform::DirectoryEntry> entries;
+        if (!platform::listDirectory(folder.path, &entries)) continue;
+        for (const platform::DirectoryEntry& entry : entries) {
+            Input below{folder.name + entry.name, folder.path + entry.name};
+            if (entry.isDirectory && !entry.isLink)
+                pending.push_back({withSeparator(below.name), withSeparator(below.path)});
+            else if (!entry.isDirectory && hasSwfExtension(entry.name) &&
+                     platform::pathKind(below.path) == platform::PathKind::File)
+                found.push_back(below);
+        }
     }
     std::sort(found.begin(), found.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
     return found;
@@ -228,14 +232,13 @@ int collectInputs(const Options& options, std::vector<Input>* inputs) {
             inputs->push_back({"-", "-"});
             continue;
         }
-        std::error_code error;
-        if (fs::is_directory(fs::u8path(path), error)) {
+        if (platform::pathKind(path) == platform::PathKind::Directory) {
             if (!options.summary) return failure(kUsage, argument + " is a directory; --summary walks directories");
-            std::vector<Input> below = swfFilesBelow(argument, absolute(path));
+            std::vector<Input> below = swfFilesBelow(argument, platform::absolutePath(path));
             inputs->insert(inputs->end(), below.begin(), below.end());
             continue;
         }
-        inputs->push_back({argument, absolute(path)});
+        inputs->push_back({argument, platform::absolutePath(path)});
     }
     if (!options.saveInflated.empty() && inputs->size() != 1)
         return usageError("--save-inflated takes exactly one input");
@@ -243,25 +246,12 @@ int collectInputs(const Options& options, std::vector<Input>* inputs) {
     return -1;
 }
 
-IParseEngine* createEngine(platform::Module library) {
-    auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(platform::findExport(library, "DllGetClassObject"));
-    if (!getClassObject) return nullptr;
-    IClassFactory* factory = nullptr;
-    static const CLSID anyClass = {};
-    if (getClassObject(anyClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK || !factory)
-        return nullptr;
-    IParseEngine* engine = nullptr;
-    HRESULT created = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&engine));
-    factory->Release();
-    return created == S_OK ? engine : nullptr;
-}
-
 bool isSwfType(const std::string& type) {
     return type.size() == 3 && (type[0] | 0x20) == 's' && (type[1] | 0x20) == 'w' && (type[2] | 0x20) == 'f';
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    std::FILE* stream = platform::openFile(path, "wb");
     if (!stream) return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
     return std::fclose(stream) == 0 && written;
@@ -355,7 +345,7 @@ private:
         page.notes = movie.notes;
         for (const Warning& warning : movie.warnings) page.warnings.push_back({warning.offset, warning.text, warning.inFile});
         const std::string& path = options_.pageOutput;
-        std::FILE* out = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
+        std::FILE* out = path.empty() ? stdout : platform::openFile(path, "wb");
         if (!out) return failure(kUsage, "cannot write " + options_.pageOutput);
 #ifdef _WIN32
         if (out == stdout) _setmode(_fileno(stdout), _O_BINARY); // the page is the same bytes on every system
@@ -379,24 +369,42 @@ private:
     SummaryTotal total_;
 };
 
+#ifdef _WIN32
+// Names and messages are UTF-8: a console shows them as such while the host runs, and
+// gets its own code page back at the end.
+class Utf8Console {
+public:
+    Utf8Console() : previous_(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
+    ~Utf8Console() {
+        if (previous_) SetConsoleOutputCP(previous_);
+    }
+
+private:
+    UINT previous_;
+};
+#else
+struct Utf8Console {};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+    Utf8Console console;
     Options options;
-    int status = parseOptions(argc, argv, &options);
+    int status = parseOptions(platform::utf8Arguments(argc, argv), &options);
     if (status >= 0) return status;
 
     // The engine makes its plug-in directory the current one: paths are made absolute first.
     std::vector<Input> inputs;
     status = collectInputs(options, &inputs);
     if (status >= 0) return status;
-    if (!options.pageOutput.empty()) options.pageOutput = absolute(options.pageOutput);
+    if (!options.pageOutput.empty()) options.pageOutput = platform::absolutePath(options.pageOutput);
 
-    std::string enginePath = platform::directoryOf(platform::programPath()) + kEngineLibrary;
-    platform::Module library = platform::loadLibrary(enginePath);
-    if (!library) return failure(kNoEngine, "cannot load the engine " + enginePath);
-    IParseEngine* engine = createEngine(library);
-    if (!engine) return failure(kNoEngine, "the engine " + enginePath + " would not create an engine");
+    EngineLibrary library;
+    std::string error;
+    if (!library.load(&error)) return failure(kNoEngine, error);
+    IParseEngine* engine = library.createEngine(&error);
+    if (!engine) return failure(kNoEngine, error);
 
     int worst = kOk;
     {
