@@ -75,13 +75,17 @@ void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& opt
     });
 }
 
-bool printItemsAt(IParseEngine* engine, const Movie& movie, uint32_t offset, const PrintOptions& options,
-                  Opener& opener, LineWriter& out) {
-    if (offset >= movie.parsed().size()) return false;
+ItemHandle openItemAt(IParseEngine* engine, uint32_t offset, Opener& opener) {
     ItemHandle deepest = openTowards(engine, offset, opener);
     ItemHandle leaf = nullptr;
     engine->FindItemAt(offset, &leaf);
-    if (!leaf) leaf = deepest;
+    return leaf ? leaf : deepest;
+}
+
+bool printItemsAt(IParseEngine* engine, const Movie& movie, uint32_t offset, const PrintOptions& options,
+                  Opener& opener, LineWriter& out) {
+    if (offset >= movie.parsed().size()) return false;
+    ItemHandle leaf = openItemAt(engine, offset, opener);
     if (!leaf) return true;
     std::vector<ItemHandle> chain;
     for (ItemHandle item = leaf; item && chain.size() < kLongestChain; item = item->parent) chain.push_back(item);

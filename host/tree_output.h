@@ -41,6 +41,11 @@ private:
 void printTree(IParseEngine* engine, const Movie& movie, const PrintOptions& options, Opener& opener,
                LineWriter& out);
 
+// Opens the deferred items that cover `offset`, nested ones included, and answers the
+// leaf that FindItemAt gives, or the deepest item that covers the offset when the
+// engine names none; null when no item covers it.
+ItemHandle openItemAt(IParseEngine* engine, uint32_t offset, Opener& opener);
+
 // Opens the deferred items that cover `offset`, nested ones included, then prints the
 // leaf that FindItemAt gives with its ancestors from "Whole File" down. False, with
 // nothing printed, when the offset lies outside the movie.
