@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "arguments.h"
@@ -16,6 +14,7 @@
 #include "engine_library.h"
 #include "engine_tree.h"
 #include "hex_view.h"
+#include "item_tree.h"
 #include "item_lines.h"
 #include "movie_checks.h"
 #include "opened_movie.h"
@@ -197,22 +196,18 @@ private:
     void clearView();
     void fillView();
     void fillWarnings();
-    HTREEITEM insert(HTREEITEM parent, ItemHandle item);
-    void populate(ItemHandle item);
     void select(ItemHandle item);
     void selected(ItemHandle item);
     void goToOffset(uint32_t offset);
     void goToTypedOffset();
     void findNext();
-    void setItemText(NMTVDISPINFOW& info, bool wideText);
 
     HWND window_ = nullptr;
     EngineLibrary library_;
     IParseEngine* engine_ = nullptr;
     std::string engineError_;
     std::unique_ptr<OpenedMovie> opened_;
-    std::unordered_map<ItemHandle, HTREEITEM> treeItems_;
-    std::unordered_set<ItemHandle> populated_;
+    std::unique_ptr<ItemTree> tree_;
     std::vector<long long> warningOffsets_;
     std::deque<std::string> pending_;
     ItemHandle selected_ = nullptr;
@@ -280,10 +275,12 @@ void ViewerWindow::create() {
 
     if (library_.load(&engineError_)) engine_ = library_.createEngine(&engineError_);
     if (engine_) opened_.reset(new OpenedMovie(engine_));
+    if (opened_) tree_.reset(new ItemTree(child(kTreeViewId), *opened_));
     setStatus(0, engine_ ? std::string() : engineError_);
 }
 
 void ViewerWindow::destroy() {
+    tree_.reset();
     opened_.reset();
     if (engine_) engine_->Release();
     engine_ = nullptr;
@@ -347,24 +344,15 @@ void ViewerWindow::command(int id) {
 }
 
 LRESULT ViewerWindow::notify(const NMHDR& header, LPARAM lParam) {
-    if (header.idFrom != kTreeViewId) return 0;
-    // The A and W forms of these notifications differ only in the text pointer's type.
-    auto* tree = reinterpret_cast<NMTREEVIEWW*>(lParam);
-    switch (header.code) {
-    case TVN_ITEMEXPANDINGW:
-    case TVN_ITEMEXPANDINGA:
-        if (tree->action & TVE_EXPAND) populate(reinterpret_cast<ItemHandle>(tree->itemNew.lParam));
-        return FALSE;
-    case TVN_SELCHANGEDW:
-    case TVN_SELCHANGEDA:
-        selected(reinterpret_cast<ItemHandle>(tree->itemNew.lParam));
-        return 0;
-    case TVN_GETDISPINFOW:
-    case TVN_GETDISPINFOA:
-        setItemText(*reinterpret_cast<NMTVDISPINFOW*>(lParam), header.code == TVN_GETDISPINFOW);
+    if (header.idFrom != kTreeViewId || !tree_) return 0;
+    if (header.code == TVN_SELCHANGEDW || header.code == TVN_SELCHANGEDA) {
+        selected(tree_->itemOf(*reinterpret_cast<const NMTREEVIEWW*>(lParam)));
         return 0;
     }
-    return 0;
+    LRESULT answer = tree_->notify(header, lParam);
+    // Opening a tag may have added warnings about it.
+    if (header.code == TVN_ITEMEXPANDINGW || header.code == TVN_ITEMEXPANDINGA) fillWarnings();
+    return answer;
 }
 
 // The handler only copies the URL: the sender's SendMessage returns at once, and the
@@ -446,11 +434,9 @@ void ViewerWindow::show(const std::string& argument) {
 
 void ViewerWindow::clearView() {
     selected_ = nullptr;
-    SendMessageW(child(kTreeViewId), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    tree_->clear();
     // Deleting the tree may have changed the selection through items now gone.
     selected_ = nullptr;
-    treeItems_.clear();
-    populated_.clear();
     setHexBytes(child(kHexViewId), nullptr, 0);
     SetWindowTextW(child(kDetailsId), L"");
     SendMessageW(child(kWarningsId), LB_RESETCONTENT, 0, 0);
@@ -464,14 +450,8 @@ void ViewerWindow::fillView() {
     if (!root) return;
     const std::vector<uint8_t>& bytes = opened_->movie().parsed();
     setHexBytes(child(kHexViewId), bytes.data(), bytes.size());
-    HWND tree = child(kTreeViewId);
-    HTREEITEM top = insert(TVI_ROOT, root);
-    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
-    ItemHandle tags = topLevelTags(engine_);
-    if (tags && treeItems_.count(tags))
-        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(treeItems_[tags]));
+    tree_->fill();
     select(root);
-    fillWarnings();
 }
 
 // Opening tags adds warnings; the list is filled again only when there are more.
@@ -492,39 +472,6 @@ void ViewerWindow::fillWarnings() {
     scrollableToWidestLine(list);
 }
 
-HTREEITEM ViewerWindow::insert(HTREEITEM parent, ItemHandle item) {
-    TVINSERTSTRUCTW insertion{};
-    insertion.hParent = parent;
-    insertion.hInsertAfter = TVI_LAST;
-    insertion.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
-    insertion.item.pszText = LPSTR_TEXTCALLBACKW;
-    insertion.item.lParam = reinterpret_cast<LPARAM>(item);
-    // A deferred item may have children once opened: it gets its button now and is
-    // opened only when the user expands it.
-    insertion.item.cChildren = item->deferred == 1 || childCount(engine_, item) > 0 ? 1 : 0;
-    auto handle = reinterpret_cast<HTREEITEM>(
-        SendMessageW(child(kTreeViewId), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insertion)));
-    treeItems_[item] = handle;
-    return handle;
-}
-
-void ViewerWindow::populate(ItemHandle item) {
-    if (!item || !populated_.insert(item).second) return;
-    opened_->openItem(item);
-    HTREEITEM parent = treeItems_[item];
-    int32_t count = childCount(engine_, item);
-    for (int32_t i = 0; i < count; ++i)
-        if (ItemHandle below = childAt(engine_, item, i)) insert(parent, below);
-    if (count == 0) {
-        TVITEMW change{};
-        change.mask = TVIF_CHILDREN | TVIF_HANDLE;
-        change.hItem = parent;
-        change.cChildren = 0;
-        SendMessageW(child(kTreeViewId), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change));
-    }
-    fillWarnings();
-}
-
 // The item and its ancestors, the root last.
 std::vector<ItemHandle> chainOf(ItemHandle item) {
     std::vector<ItemHandle> chain;
@@ -532,20 +479,11 @@ std::vector<ItemHandle> chainOf(ItemHandle item) {
     return chain;
 }
 
-// Inserts the item's ancestors' children from the root down, opens them, and selects it.
+// Shows the item in the tree, opening what leads to it, and selects it.
 void ViewerWindow::select(ItemHandle item) {
-    std::vector<ItemHandle> chain = chainOf(item);
-    HWND tree = child(kTreeViewId);
-    for (size_t i = chain.size(); i-- > 1;) {
-        if (!treeItems_.count(chain[i])) return;
-        populate(chain[i]);
-        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(treeItems_[chain[i]]));
-    }
-    auto found = treeItems_.find(item);
-    if (found == treeItems_.end()) return;
-    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found->second));
-    SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found->second));
+    tree_->reveal(item);
     selected(item);
+    fillWarnings();
 }
 
 // The item's range marked in the bytes, and its chain of items with the leaf's bytes
@@ -580,7 +518,6 @@ void ViewerWindow::goToOffset(uint32_t offset) {
         return;
     }
     select(item);
-    fillWarnings();
 }
 
 void ViewerWindow::goToTypedOffset() {
@@ -591,6 +528,8 @@ void ViewerWindow::goToTypedOffset() {
         return;
     }
     goToOffset(offset);
+    // As a go-to dialog closes: the tree takes the keys again, its selection marked.
+    SetFocus(child(kTreeViewId));
 }
 
 void ViewerWindow::findNext() {
@@ -605,23 +544,6 @@ void ViewerWindow::findNext() {
         return;
     }
     select(found);
-    fillWarnings();
-}
-
-void ViewerWindow::setItemText(NMTVDISPINFOW& info, bool wideText) {
-    if (!(info.item.mask & TVIF_TEXT) || info.item.cchTextMax <= 0) return;
-    auto item = reinterpret_cast<ItemHandle>(info.item.lParam);
-    std::string line = item ? textLine(*item, 0) : std::string();
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    size_t length = std::min(line.size(), static_cast<size_t>(info.item.cchTextMax - 1));
-    if (wideText) {
-        for (size_t i = 0; i < length; ++i) info.item.pszText[i] = static_cast<unsigned char>(line[i]);
-        info.item.pszText[length] = L'\0';
-    } else {
-        char* text = reinterpret_cast<char*>(info.item.pszText);
-        std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length), text);
-        text[length] = '\0';
-    }
 }
 
 bool ViewerWindow::handleEnter(const MSG& message) {

@@ -133,6 +133,45 @@ TEST_F(ViewerWindow, ShowsTheMovieGivenAsItsArgument) {
     EXPECT_TRUE(viewer.screenshot(programDirectory() + "viewer-window.png"));
 }
 
+// 2500 ShowFrame tags and End: more top-level tags than the tree lists flat.
+std::string manyFrames() {
+    const unsigned char header[] = {
+        'F', 'W', 'S', 6, 0, 0, 0, 0,                // signature, version, length (below)
+        0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, // frame size: 550 x 400
+        0x00, 0x0C, 0xC4, 0x09,                      // frame rate 12, 2500 frames
+    };
+    std::string movie(reinterpret_cast<const char*>(header), sizeof header);
+    for (int i = 0; i < 2500; ++i) movie += std::string("\x40\x00", 2); // ShowFrame: code 1, length 0
+    movie += std::string("\x00\x00", 2);                                // End
+    for (int i = 0; i < 4; ++i) movie[4 + i] = static_cast<char>(movie.size() >> (8 * i));
+    return movie;
+}
+
+TEST_F(ViewerWindow, ListsVeryManyTagsInGroupsOpenedOnDemand) {
+    std::string path = scratchDirectory("many-frames") + "frames.swf";
+    std::string movie = manyFrames();
+    FILE* file = _wfopen(widen(path).c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(movie.size(), std::fwrite(movie.data(), 1, movie.size(), file));
+    std::fclose(file);
+
+    Viewer viewer(inQuotes(path));
+    ASSERT_TRUE(viewer.ready());
+    ASSERT_TRUE(viewer.waitForStatus("frames.swf")) << viewer.status();
+    // The root, Header, Tags, and the 2501 tags in groups of 1000, 1000 and 501.
+    EXPECT_EQ(3 + 3, viewer.treeCount());
+
+    // The 2401st tag starts at 0x15 + 2 * 2400: going there fills the third group only.
+    viewer.typeAndPress(kOffsetEditId, "0x12D5", kGoButtonId);
+    EXPECT_EQ("[00000000..0000139E] Whole File\r\n"
+              "  [00000015..0000139E] Tags\r\n"
+              "    [000012D5..000012D6] tagShowFrame\r\n"
+              "      [000012D5..000012D6] TagID(0X1)  : 40 00 = 64\r\n",
+              viewer.text(kDetailsId));
+    // The third group's 501 tags, and the TagID and TagLength of the one shown.
+    EXPECT_EQ(3 + 3 + 501 + 2, viewer.treeCount());
+}
+
 TEST_F(ViewerWindow, ShowsAFileUrlWithEscapedBlanks) {
     std::string directory = scratchDirectory("file-url");
     ASSERT_TRUE(copyFile(kShapes, directory + "two words.swf"));
@@ -150,16 +189,15 @@ TEST_F(ViewerWindow, ShowsASecondMovieSentToTheRunningWindow) {
     ASSERT_TRUE(viewer.waitForStatus("fh_shapes_v7_550x400.swf")) << viewer.status();
 
     // The handler answers at once: the movie is read after the sender is free.
-    DWORD took = 0;
-    EXPECT_EQ(TRUE, viewer.sendUrl(fileUrl(kBitmaps), 5000, &took));
+    EXPECT_EQ(TRUE, viewer.sendUrl(fileUrl(kBitmaps)));
     ASSERT_TRUE(viewer.waitForStatus("fh_bitmaps_v6.swf")) << viewer.status();
     EXPECT_EQ(kBitmapsTreeItems, viewer.treeCount());
     EXPECT_EQ(1, viewerWindowCount());
 
     // A plain path, and a URL followed by a NUL, work too.
-    EXPECT_EQ(TRUE, viewer.sendUrl(kShapes, 5000, &took));
+    EXPECT_EQ(TRUE, viewer.sendUrl(kShapes));
     ASSERT_TRUE(viewer.waitForStatus("fh_shapes_v7_550x400.swf")) << viewer.status();
-    EXPECT_EQ(TRUE, viewer.sendUrl(fileUrl(kBitmaps) + std::string(1, '\0'), 5000, &took));
+    EXPECT_EQ(TRUE, viewer.sendUrl(fileUrl(kBitmaps) + std::string(1, '\0')));
     ASSERT_TRUE(viewer.waitForStatus("fh_bitmaps_v6.swf")) << viewer.status();
 }
 
@@ -171,11 +209,10 @@ TEST_F(ViewerWindow, DownloadsAMovieByHttp) {
     EXPECT_EQ(kShapesTreeItems, viewer.treeCount());
 
     // A URL that the server does not have is an error in the status bar; the window stays.
-    DWORD took = 0;
-    EXPECT_EQ(TRUE, viewer.sendUrl(httpBase() + "freehep/no-such-movie.swf", 5000, &took));
+    EXPECT_EQ(TRUE, viewer.sendUrl(httpBase() + "freehep/no-such-movie.swf"));
     ASSERT_TRUE(viewer.waitForStatus("cannot download", false)) << viewer.status();
     EXPECT_EQ(0, viewer.treeCount());
-    EXPECT_EQ(TRUE, viewer.sendUrl(httpBase() + "freehep/fh_bitmaps_v6.swf", 5000, &took));
+    EXPECT_EQ(TRUE, viewer.sendUrl(httpBase() + "freehep/fh_bitmaps_v6.swf"));
     ASSERT_TRUE(viewer.waitForStatus("fh_bitmaps_v6.swf")) << viewer.status();
     EXPECT_EQ(kBitmapsTreeItems, viewer.treeCount());
 }
@@ -195,13 +232,12 @@ TEST_F(ViewerWindow, SaysWhatWentWrongAndStaysUsable) {
     ASSERT_NE(nullptr, file);
     std::fputs("not a movie at all", file);
     std::fclose(file);
-    DWORD took = 0;
-    EXPECT_EQ(TRUE, viewer.sendUrl(text, 5000, &took));
+    EXPECT_EQ(TRUE, viewer.sendUrl(text));
     ASSERT_TRUE(viewer.waitForStatus("notes.swf")) << viewer.status();
     ASSERT_LE(1, viewer.listCount(kWarningsId));
     EXPECT_NE(std::string::npos, viewer.listLine(kWarningsId, 0).find("signature")) << viewer.listLine(kWarningsId, 0);
 
-    EXPECT_EQ(TRUE, viewer.sendUrl(kShapes, 5000, &took));
+    EXPECT_EQ(TRUE, viewer.sendUrl(kShapes));
     ASSERT_TRUE(viewer.waitForStatus("fh_shapes_v7_550x400.swf")) << viewer.status();
     EXPECT_EQ(kShapesTreeItems, viewer.treeCount());
 }

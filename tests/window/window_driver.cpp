@@ -225,16 +225,14 @@ bool Viewer::clickByte(uint32_t offset) const {
     return true;
 }
 
-LRESULT Viewer::sendUrl(const std::string& ansiUrl, DWORD timeoutMs, DWORD* tookMs) const {
+LRESULT Viewer::sendUrl(const std::string& ansiUrl, DWORD timeoutMs) const {
     COPYDATASTRUCT data{};
     data.cbData = static_cast<DWORD>(ansiUrl.size());
     data.lpData = const_cast<char*>(ansiUrl.data());
     DWORD_PTR answer = 0;
-    DWORD started = GetTickCount();
     if (!SendMessageTimeoutA(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, timeoutMs,
                              &answer))
         answer = 0;
-    *tookMs = GetTickCount() - started;
     return static_cast<LRESULT>(answer);
 }
 

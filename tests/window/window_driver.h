@@ -58,7 +58,7 @@ public:
     bool clickByte(uint32_t offset) const;
     // Sends a URL as the catcher does: WM_COPYDATA with the bytes and no NUL. The
     // answer, or 0 when the window did not answer within `timeoutMs`.
-    LRESULT sendUrl(const std::string& ansiUrl, DWORD timeoutMs, DWORD* tookMs) const;
+    LRESULT sendUrl(const std::string& ansiUrl, DWORD timeoutMs = 5000) const;
     // Writes the window as it is on the screen to a PNG file.
     bool screenshot(const std::string& path) const;
 
