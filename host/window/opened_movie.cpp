@@ -37,7 +37,13 @@ bool OpenedMovie::open(const std::string& path, const std::string& name, uint64_
         close();
         return false;
     }
-    if (checkHeader(movie_, false)) checkTags(engine_, movie_);
+    // The command-line host shows any file; the window says when it is no movie.
+    if (!checkHeader(movie_, false)) {
+        *error = name + " is not a SWF movie: " + (movie_.warnings.empty() ? "" : movie_.warnings.back().text);
+        close();
+        return false;
+    }
+    checkTags(engine_, movie_);
     opener_.reset(new Opener(engine_, movie_, progress_));
     return true;
 }

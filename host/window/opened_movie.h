@@ -20,7 +20,7 @@ public:
 
     // Reads, inflates and parses the file at `path` (absolute, since the engine moves the
     // current directory), shown under `name`. False with `error` when nothing can be
-    // shown; the movie shown before is then closed.
+    // shown, a file that is no SWF movie included; the movie shown before is closed.
     bool open(const std::string& path, const std::string& name, uint64_t maxSize, std::string* error);
     void close();
 

@@ -226,20 +226,47 @@ TEST_F(ViewerWindow, SaysWhatWentWrongAndStaysUsable) {
     EXPECT_EQ(0, viewer.treeCount());
     EXPECT_EQ(kViewerTitle, viewer.title());
 
-    // Not a movie: a text file.
-    std::string text = scratchDirectory("not-a-movie") + "notes.swf";
-    FILE* file = _wfopen(widen(text).c_str(), L"wb");
-    ASSERT_NE(nullptr, file);
-    std::fputs("not a movie at all", file);
-    std::fclose(file);
-    EXPECT_EQ(TRUE, viewer.sendUrl(text));
-    ASSERT_TRUE(viewer.waitForStatus("notes.swf")) << viewer.status();
+    // Not a movie: a text file, and one too short for a header.
+    const struct {
+        const char* name;
+        const char* bytes;
+        const char* reason;
+    } kNoMovies[] = {
+        {"notes.swf", "not a movie at all", "the signature \"not\" is not FWS, CWS or ZWS"},
+        {"short.swf", "FWS", "fewer than a SWF header's 8"},
+    };
+    for (const auto& noMovie : kNoMovies) {
+        std::string path = scratchDirectory("not-a-movie") + noMovie.name;
+        FILE* file = _wfopen(widen(path).c_str(), L"wb");
+        ASSERT_NE(nullptr, file);
+        std::fputs(noMovie.bytes, file);
+        std::fclose(file);
+        EXPECT_EQ(TRUE, viewer.sendUrl(path));
+        ASSERT_TRUE(viewer.waitForStatus(std::string(noMovie.name) + " is not a SWF movie", false)) << viewer.status();
+        EXPECT_NE(std::string::npos, viewer.status().find(noMovie.reason)) << viewer.status();
+        EXPECT_EQ(0, viewer.treeCount());
+    }
+
+    // A movie whose header is fine but whose tags run past the end shows, with its warnings listed.
+    EXPECT_EQ(TRUE, viewer.sendUrl(kCorpus + "/edge/edge_tag_past_eof_v6.swf"));
+    ASSERT_TRUE(viewer.waitForStatus("edge_tag_past_eof_v6.swf")) << viewer.status();
     ASSERT_LE(1, viewer.listCount(kWarningsId));
-    EXPECT_NE(std::string::npos, viewer.listLine(kWarningsId, 0).find("signature")) << viewer.listLine(kWarningsId, 0);
+    EXPECT_NE(std::string::npos, viewer.listLine(kWarningsId, 0).find("past the end")) << viewer.listLine(kWarningsId, 0);
 
     EXPECT_EQ(TRUE, viewer.sendUrl(kShapes));
     ASSERT_TRUE(viewer.waitForStatus("fh_shapes_v7_550x400.swf")) << viewer.status();
     EXPECT_EQ(kShapesTreeItems, viewer.treeCount());
+}
+
+TEST_F(ViewerWindow, StartsEmptyWithoutAnArgument) {
+    Viewer viewer("");
+    ASSERT_TRUE(viewer.ready());
+    EXPECT_EQ(kViewerTitle, viewer.title());
+    EXPECT_EQ("", viewer.status());
+    EXPECT_EQ(0, viewer.treeCount());
+    // The window goes on answering: a movie sent later is shown.
+    EXPECT_EQ(TRUE, viewer.sendUrl(kShapes));
+    ASSERT_TRUE(viewer.waitForStatus("fh_shapes_v7_550x400.swf")) << viewer.status();
 }
 
 TEST_F(ViewerWindow, MoreThanOneArgumentIsRefused) {
