@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "hex_view.h"
 #include "item_tree.h"
 #include "item_lines.h"
-#include "movie_checks.h"
 #include "opened_movie.h"
 #include "platform/platform.h"
 #include "window_protocol.h"
@@ -28,14 +28,6 @@ const wchar_t kClassName[] = L"QuillonViewerWindow";
 // Posted to itself once a URL has come by WM_COPYDATA, so that the sender does not
 // wait for the movie to be read or downloaded.
 const UINT kOpenPending = WM_APP + 2;
-
-enum Command : int {
-    kOpenCommand = 201,
-    kExitCommand,
-    kGoToCommand,
-    kFindCommand,
-    kFindNextCommand,
-};
 
 // Longer messages are no URL; the catcher sends a few hundred bytes.
 const DWORD kLargestCopiedUrl = 64 * 1024;

@@ -22,6 +22,15 @@ enum ViewerControl : int {
     kFindButtonId = 109,
 };
 
+// The commands of the menu and the keyboard, as WM_COMMAND carries them.
+enum ViewerCommand : int {
+    kOpenCommand = 201,
+    kExitCommand,
+    kGoToCommand,
+    kFindCommand,
+    kFindNextCommand,
+};
+
 // The hex view answers these with its geometry, so that a program can click a byte:
 // the width and height of one character cell in pixels (low and high word), the
 // offset of the first byte shown, and the left margin in pixels. Byte i of a row sits

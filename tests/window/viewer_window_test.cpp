@@ -172,6 +172,36 @@ TEST_F(ViewerWindow, ListsVeryManyTagsInGroupsOpenedOnDemand) {
     EXPECT_EQ(3 + 3 + 501 + 2, viewer.treeCount());
 }
 
+// A child of a dialog once it is there: the dialog shows before its controls are made.
+HWND waitForControl(HWND dialog, int id) {
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        if (HWND control = GetDlgItem(dialog, id)) return control;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// File > Open: the system's dialog, its file name typed and Open pressed.
+TEST_F(ViewerWindow, OpensAFileChosenInTheOpenDialog) {
+    Viewer viewer("");
+    ASSERT_TRUE(viewer.ready());
+    PostMessageW(viewer.window(), WM_COMMAND, MAKEWPARAM(kOpenCommand, 0), 0);
+    HWND dialog = waitForWindow(L"#32770", L"Open");
+    ASSERT_NE(nullptr, dialog);
+    std::wstring path = widen(kBitmaps);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    // The file name box of the dialog (cmb13), and its Open button (IDOK).
+    HWND nameBox = waitForControl(dialog, 0x47C);
+    HWND openButton = waitForControl(dialog, IDOK);
+    ASSERT_NE(nullptr, nameBox);
+    ASSERT_NE(nullptr, openButton);
+    SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    SendMessageW(openButton, BM_CLICK, 0, 0);
+    ASSERT_TRUE(viewer.waitForStatus("fh_bitmaps_v6.swf")) << viewer.status();
+    EXPECT_EQ(kBitmapsTreeItems, viewer.treeCount());
+}
+
 TEST_F(ViewerWindow, ShowsAFileUrlWithEscapedBlanks) {
     std::string directory = scratchDirectory("file-url");
     ASSERT_TRUE(copyFile(kShapes, directory + "two words.swf"));

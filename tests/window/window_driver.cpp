@@ -138,6 +138,14 @@ std::string narrow(const std::wstring& text) {
 
 int viewerWindowCount() { return static_cast<int>(viewerWindows(0).size()); }
 
+HWND waitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += kPollMs) {
+        if (HWND window = FindWindowW(className, title)) return window;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
 Viewer::Viewer(const std::string& parameters) {
     std::wstring commandLine = L"\"" + widen(programDirectory() + "vizmora.exe") + L"\" " + widen(parameters);
     STARTUPINFOW startup{};

@@ -21,6 +21,8 @@ std::string narrow(const std::wstring& text);
 
 // Every top-level window titled exactly like the viewer's.
 int viewerWindowCount();
+// A top-level window of that class and title once it is there, or null after `timeoutMs`.
+HWND waitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs = 30000);
 
 // vizmora.exe started with a command line of its own; it is closed, and ended if it
 // will not close, when this object goes.
