@@ -241,7 +241,14 @@ private:
 std::vector<ViewerStart> viewerStarts(const std::string& directory) {
     std::vector<ViewerStart> starts;
     for (const std::string& name : filesMatching(directory, "viewer-start-*.txt")) {
-        RecordFields fields(readFile(directory + name));
+        // A record that has just been renamed may still be held by the renaming
+        // process for a moment, and cannot be read until it lets go.
+        std::string record = readFile(directory + name);
+        for (int attempt = 0; record.empty() && attempt < 20; ++attempt) {
+            Sleep(kPollIntervalMs);
+            record = readFile(directory + name);
+        }
+        RecordFields fields(record);
         ViewerStart start;
         start.program = fields.next();
         start.commandLine = fields.next();
