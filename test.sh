@@ -33,7 +33,7 @@ echo "== Windows: test under Wine"
 ctest --test-dir build/win32 --output-on-failure -j"$jobs"
 echo "== Windows: the viewer page is the native one, byte for byte"
 tests/viewer/same_page.sh "$root/build/linux/bin/vizmora" "$root/build/win32/wine-run.sh" \
-  "$root/build/win32/bin/vizmora.exe" "$(cd "$root/../shared/corpus" && pwd)" "$root/build/win32/same-page"
+  "$root/build/win32/bin/vizmora.com" "$(cd "$root/../shared/corpus" && pwd)" "$root/build/win32/same-page"
 tested_windows=$(stamp)
 
 # Hardening: fuzz entry points, engine lifecycles under memcheck, and the same tree
@@ -50,8 +50,8 @@ valgrind -q --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indi
          --errors-for-leak-kinds=definite,indirect,possible \
          build/linux/bin/hardening_lifecycle_host "$corpus"/edge/*.swf "$corpus"/freehep/*.swf
 lifecycles=$(stamp)
-echo "== One tree on both targets: vizmora natively and vizmora.exe under Wine"
-python3 tests/e2e/cross_target.py build/linux/bin/vizmora build/win32/wine-run.sh build/win32/bin/vizmora.exe "$corpus"
+echo "== One tree on both targets: vizmora natively and vizmora.com under Wine"
+python3 tests/e2e/cross_target.py build/linux/bin/vizmora build/win32/wine-run.sh build/win32/bin/vizmora.com "$corpus"
 compared=$(stamp)
 echo "Hardening: fuzzing $((fuzzed - tested_windows)) s, memcheck $((lifecycles - fuzzed)) s," \
      "cross-target comparison $((compared - lifecycles)) s"

@@ -15,6 +15,11 @@ if(WIN32)
                  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                  WORLD_READ WORLD_EXECUTE)
   set(QUILLON_RUN ${CMAKE_BINARY_DIR}/wine-run.sh)
+  # The viewer window's tests: Wine's x11 driver on a private Xvfb display.
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-window-run.sh.in ${CMAKE_BINARY_DIR}/wine-window-run.sh
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                 WORLD_READ WORLD_EXECUTE)
+  set(QUILLON_WINDOW_RUN ${CMAKE_BINARY_DIR}/wine-window-run.sh)
   set(QUILLON_EXE_SUFFIX .exe)
 else()
   set(QUILLON_RUN "")

@@ -102,8 +102,10 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
     }
     HRESULT outcome = S_OK;
     try {
-        std::string argument = toAnsi(V_BSTR(&text));
-        methods_[id - 1].call(*this, argument.c_str());
+        BSTR given = V_BSTR(&text); // null for an empty string
+        std::string ansi = toAnsi(given);
+        std::wstring wide = given ? std::wstring(given, SysStringLen(given)) : std::wstring();
+        methods_[id - 1].call(*this, {ansi.c_str(), wide.c_str()});
     } catch (...) {
         outcome = E_OUTOFMEMORY;
     }

@@ -17,12 +17,19 @@ bool moduleInUse();
 
 class DispatchObject;
 
+// The one string a method takes, in the system's ANSI code page and as the caller
+// gave it (UTF-16), each ending at the caller's first NUL.
+struct StringArgument {
+    const char* ansi;
+    const wchar_t* wide;
+};
+
 // One row of a dispatch table: the name that callers ask for, compared without regard
-// to case, and the method. Every method takes one string, handed over in the system's
-// ANSI code page, and returns nothing. Dispatch ids are the row numbers, from 1.
+// to case, and the method. Every method takes one string and returns nothing.
+// Dispatch ids are the row numbers, from 1.
 struct DispatchMethod {
     const wchar_t* name;
-    void (*call)(DispatchObject& object, const char* argument);
+    void (*call)(DispatchObject& object, const StringArgument& argument);
 };
 
 // An object that callers reach through IDispatch, or through the dispatch interface

@@ -1,5 +1,5 @@
 // CGrabwell, the URL catcher: hands a URL to the running viewer window, or starts the
-// viewer program beside this library with the URL as its parameters. Also the
+// viewer program beside this library with the URL as its one argument. Also the
 // library's entry points.
 #include <windows.h>
 #include <shellapi.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "automation.h"
+#include "command_line.h"
 #include "identifiers.h"
 #include "module_path.h"
 #include "platform/platform.h"
@@ -27,11 +28,12 @@ class CGrabwell final : public DispatchObject {
 public:
     CGrabwell();
 
-    void CatchUrl(const char* url);
+    void CatchUrl(const StringArgument& url);
 };
 
 const DispatchMethod kGrabwellMethods[] = {
-    {L"CatchUrl", [](DispatchObject& object, const char* url) { static_cast<CGrabwell&>(object).CatchUrl(url); }},
+    {L"CatchUrl",
+     [](DispatchObject& object, const StringArgument& url) { static_cast<CGrabwell&>(object).CatchUrl(url); }},
 };
 
 CGrabwell::CGrabwell() : DispatchObject(kInterfaceId, kGrabwellMethods) {}
@@ -47,19 +49,24 @@ void sendToViewer(HWND viewer, const char* url) {
     SendMessageA(viewer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
-// The shell starts the viewer asynchronously; whether it could is not reported. The
-// directory ends in a backslash and "\vizmora.exe" follows it, so the path holds two
-// backslashes in a row, which the shell accepts.
-void startViewer(const char* url) {
-    std::string viewer = platform::directoryOf(modulePath(ownModule)) + "\\" + kViewerProgram;
-    ShellExecuteA(nullptr, "open", viewer.c_str(), url, nullptr, SW_SHOW);
+// The URL is the viewer's one argument, quoted so that no blank, quote or backslash
+// in it can split it into more: a web page chooses the URL, and a second argument
+// could be taken for an option. The wide form keeps characters outside the ANSI code
+// page. The shell starts the viewer asynchronously; whether it could is not reported.
+// The directory ends in a backslash and "\vizmora.exe" follows it, so the path holds
+// two backslashes in a row, which the shell accepts.
+void startViewer(const wchar_t* url) {
+    std::string directory = platform::directoryOf(platform::utf8FromUtf16(modulePathWide(ownModule)));
+    std::wstring viewer = platform::utf16FromUtf8(directory + "\\" + kViewerProgram);
+    std::wstring parameters = *url ? quotedArgument(url) : std::wstring();
+    ShellExecuteW(nullptr, L"open", viewer.c_str(), parameters.c_str(), nullptr, SW_SHOW);
 }
 
-void CGrabwell::CatchUrl(const char* url) {
+void CGrabwell::CatchUrl(const StringArgument& url) {
     if (HWND viewer = FindWindowA(nullptr, kViewerWindowTitle)) {
-        sendToViewer(viewer, url);
+        sendToViewer(viewer, url.ansi);
     } else {
-        startViewer(url);
+        startViewer(url.wide);
     }
 }
 

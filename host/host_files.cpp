@@ -1,42 +1,19 @@
 #include "host_files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 #ifdef _WIN32
-#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#else
-#include <unistd.h>
 #endif
+
+#include "platform/platform.h"
 
 namespace vizmora::files {
 namespace {
 
 std::string reasonOf(int error) { return std::strerror(error ? error : EIO); }
-
-bool isAbsolute(const std::string& path) {
-#ifdef _WIN32
-    if (path.size() >= 2 && path[1] == ':') return true;
-    return !path.empty() && (path[0] == '/' || path[0] == '\\');
-#else
-    return !path.empty() && path[0] == '/';
-#endif
-}
-
-std::string currentDirectory() {
-    std::vector<char> buffer(4096);
-#ifdef _WIN32
-    if (!_getcwd(buffer.data(), static_cast<int>(buffer.size()))) return std::string();
-#else
-    if (!getcwd(buffer.data(), buffer.size())) return std::string();
-#endif
-    return buffer.data();
-}
 
 // Reads until the end of the stream or until more than `limit` bytes came.
 bool readStream(std::FILE* stream, uint64_t limit, std::vector<uint8_t>* bytes, bool* tooLarge) {
@@ -57,22 +34,22 @@ bool readStream(std::FILE* stream, uint64_t limit, std::vector<uint8_t>* bytes, 
 } // namespace
 
 Kind kindOf(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return Kind::Missing;
-    if (S_ISDIR(info.st_mode)) return Kind::Directory;
-    if (S_ISREG(info.st_mode)) return Kind::File;
-    return Kind::Other;
+    static const Kind kKinds[] = {Kind::Missing, Kind::File, Kind::Directory, Kind::Other};
+    return kKinds[static_cast<int>(platform::pathKind(path))];
 }
 
+// Opening the path says why it cannot be looked at.
 std::string lastError(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? std::string() : reasonOf(errno);
+    if (kindOf(path) != Kind::Missing) return std::string();
+    errno = 0;
+    std::FILE* stream = platform::openFile(path, "rb");
+    if (stream) std::fclose(stream);
+    return reasonOf(errno ? errno : ENOENT);
 }
 
 std::string absolute(const std::string& path) {
-    if (path.empty() || path == "-" || isAbsolute(path)) return path;
-    std::string current = currentDirectory();
-    return current.empty() ? path : join(current, path);
+    if (path.empty() || path == "-") return path;
+    return platform::absolutePath(path);
 }
 
 std::string join(const std::string& directory, const std::string& name) {
@@ -97,7 +74,7 @@ ReadResult readAll(const std::string& path, uint64_t limit, std::vector<uint8_t>
         if (!result.ok) result.reason = reasonOf(EIO);
         return result;
     }
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    std::FILE* stream = platform::openFile(path, "rb");
     if (!stream) {
         result.reason = reasonOf(errno);
         return result;
@@ -123,25 +100,25 @@ bool writeAll(const std::string& path, const uint8_t* data, size_t size, std::st
 }
 
 std::FILE* openForWriting(const std::string& path, std::string* reason) {
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    std::FILE* stream = platform::openFile(path, "wb");
     if (!stream) *reason = reasonOf(errno);
     return stream;
 }
 
+// A link to a directory is not gone into, so that a loop of links ends: it is
+// listed as Other.
 bool list(const std::string& directory, std::vector<Entry>* entries, std::string* reason) {
     entries->clear();
-    DIR* listing = opendir(directory.c_str());
-    if (!listing) {
-        *reason = reasonOf(errno);
+    std::vector<platform::DirectoryEntry> listed;
+    errno = 0;
+    if (!platform::listDirectory(directory, &listed)) {
+        *reason = reasonOf(errno ? errno : EACCES);
         return false;
     }
-    while (dirent* entry = readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        entries->push_back({name, kindOf(join(directory, name))});
+    for (const platform::DirectoryEntry& entry : listed) {
+        Kind kind = entry.isDirectory && entry.isLink ? Kind::Other : kindOf(join(directory, entry.name));
+        entries->push_back({entry.name, kind});
     }
-    closedir(listing);
-    std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return true;
 }
 

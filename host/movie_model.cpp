@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine_tree.h"
+#include "item_at.h"
 #include "movie_checks.h"
 
 namespace vizmora {
@@ -118,6 +119,25 @@ std::vector<ItemHandle> MovieModel::itemAt(uint32_t offset) {
     for (ItemHandle item = leaf; item && chain.size() < kLongestChain; item = item->parent) chain.push_back(item);
     std::reverse(chain.begin(), chain.end());
     return chain;
+}
+
+ItemHandle MovieModel::itemAtInPlace(uint32_t offset) {
+    std::vector<TreeRow> rows;
+    std::vector<ItemHandle> handles;
+    std::vector<bool> reached; // by depth: the descent through covering items came here
+    walkPreOrder(engine_, root(), [&](ItemHandle item, int depth) {
+        reached.resize(static_cast<size_t>(depth));
+        bool here = (depth == 0 || reached.back()) && covers(item, offset);
+        reached.push_back(here);
+        bool deferred = item->deferred == 1;
+        if (deferred && here) open(item, false);
+        rows.push_back({static_cast<uint32_t>(depth), item->start, item->end, deferred});
+        handles.push_back(item);
+        // What an opening that does not cover the offset added is not in the rule's tree.
+        return !deferred || here;
+    });
+    int64_t index = vizmora::itemAt(rows, offset);
+    return index < 0 ? nullptr : handles[static_cast<size_t>(index)];
 }
 
 std::string MovieModel::valueOf(ItemHandle) const {

@@ -28,7 +28,7 @@ struct ModelSettings {
     std::string fileType = "swf";
     bool swf = true;          // the file type is the SWF one: the host's SWF knowledge applies
     bool raw = false;         // a compressed file is shown as it is
-    uint64_t itemLimit = 0;   // the most items one tree may hold
+    uint64_t itemLimit = UINT64_MAX; // the most items one tree may hold
     bool upToEnd = false;     // hand the engine the tags up to the first End only
 };
 
@@ -76,6 +76,12 @@ public:
     // which only the deferred items covering the offset are opened (item_at.h). Empty
     // when no item covers it. The handles live until the next parse.
     std::vector<ItemHandle> itemAt(uint32_t offset);
+
+    // The item at `offset` by the same rule, answered on the tree as it stands: the
+    // deferred items that cover the offset are opened in it, and what other openings
+    // added is passed over as the rule says. Nothing is parsed afresh, so the handles a
+    // view holds (the window's tree) stay valid. Null when no item covers the offset.
+    ItemHandle itemAtInPlace(uint32_t offset);
 
     // The value of a field, as text, from its reserved word and its bytes; empty when
     // the plug-in gives fields no type. Seam: field_value.h's rule is called here.

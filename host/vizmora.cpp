@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
+#include <windows.h>
 #endif
 
 #include "arguments.h"
-#include "exports.h"
+#include "engine_loader.h"
 #include "host_files.h"
 #include "html_page.h"
 #include "line_writer.h"
@@ -32,10 +31,8 @@ using namespace vizmora;
 const char kVersion[] = "vizmora 1.0.0 (Quillon SWF parse engine host)\n";
 
 #ifdef _WIN32
-const char kEngineLibrary[] = "trellan.dll";
 const bool kWindows = true;
 #else
-const char kEngineLibrary[] = "libtrellan.so";
 const bool kWindows = false;
 #endif
 const char kPluginDirectory[] = "trellan";
@@ -120,19 +117,6 @@ int checkInputCount(const Options& options, size_t count) {
     if (!options.saveInflated.empty() && count != 1) return usageError("--save-inflated takes exactly one input");
     if (options.html && count != 1) return usageError("--html takes exactly one input");
     return -1;
-}
-
-IParseEngine* createEngine(platform::Module library) {
-    auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(platform::findExport(library, "DllGetClassObject"));
-    if (!getClassObject) return nullptr;
-    IClassFactory* factory = nullptr;
-    static const CLSID anyClass = {};
-    if (getClassObject(anyClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK || !factory)
-        return nullptr;
-    IParseEngine* engine = nullptr;
-    HRESULT created = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&engine));
-    factory->Release();
-    return created == S_OK ? engine : nullptr;
 }
 
 std::string hexText(uint64_t value) {
@@ -296,30 +280,51 @@ private:
 };
 
 // Loads the engine library beside the program and makes an engine; null with the
-// exit code's message printed.
+// exit code's message printed. The library stays loaded for the life of the process.
 IParseEngine* loadEngine() {
-    std::string directory = platform::directoryOf(platform::programPath());
-    std::string enginePath = directory + kEngineLibrary;
-    platform::Module library = platform::loadLibrary(enginePath);
-    if (!library) {
-        failure(kNoEngine, "cannot load the engine " + enginePath + ": " + platform::lastLoadError());
+    static EngineLibrary library;
+    std::string error;
+    if (!library.load(&error)) {
+        failure(kNoEngine, error);
         return nullptr;
     }
+    std::string directory = platform::directoryOf(platform::programPath());
     if (files::kindOf(directory + kPluginDirectory) != files::Kind::Directory) {
         failure(kNoEngine, "the plug-in directory " + directory + kPluginDirectory + " is missing");
         return nullptr;
     }
-    IParseEngine* engine = createEngine(library);
-    if (!engine) failure(kNoEngine, "the engine " + enginePath + " would not create an engine");
+    IParseEngine* engine = library.createEngine(&error);
+    if (!engine) failure(kNoEngine, error);
     return engine;
 }
+
+#ifdef _WIN32
+// Names and messages are UTF-8: a console shows them as such while the host runs, and
+// gets its own code page back at the end.
+class Utf8Console {
+public:
+    Utf8Console() : previous_(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
+    ~Utf8Console() {
+        if (previous_) SetConsoleOutputCP(previous_);
+    }
+
+private:
+    UINT previous_;
+};
+#else
+// Elsewhere the console takes the bytes as they are.
+struct Utf8Console {
+    Utf8Console() {}
+};
+#endif
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Utf8Console console;
     Options options;
     std::string error;
-    if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) return usageError(error);
+    if (!parseOptions(platform::utf8Arguments(argc, argv), &options, &error)) return usageError(error);
     if (options.help) return std::fputs(helpText().c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? kOk : kUsage;
     if (options.version) return std::fputs(kVersion, stdout) >= 0 && std::fflush(stdout) == 0 ? kOk : kUsage;
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
@@ -29,20 +31,50 @@ std::string currentDirectory() {
     return path;
 }
 
-std::vector<DirectoryEntry> listLibraries(const std::string& directory) {
-    std::vector<DirectoryEntry> entries;
+bool listDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) {
+    entries->clear();
     DIR* listing = opendir(directory.c_str());
-    if (!listing) return entries;
+    if (!listing) return false;
+    std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + '/';
     while (dirent* entry = readdir(listing)) {
         std::string name = entry->d_name;
-        if (!hasLibrarySuffix(name)) continue;
+        if (name == "." || name == "..") continue;
         struct stat info {};
-        bool isDirectory = stat((directory + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        entries.push_back({name, isDirectory});
+        bool isLink = lstat((prefix + name).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+        bool isDirectory = stat((prefix + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        entries->push_back({name, isDirectory, isLink});
     }
     closedir(listing);
-    sortByName(entries);
+    sortByName(*entries);
+    return true;
+}
+
+std::vector<DirectoryEntry> listLibraries(const std::string& directory) {
+    std::vector<DirectoryEntry> entries;
+    listDirectory(directory, &entries);
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const DirectoryEntry& entry) { return !hasLibrarySuffix(entry.name); }),
+                  entries.end());
     return entries;
+}
+
+PathKind pathKind(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+    if (S_ISDIR(info.st_mode)) return PathKind::Directory;
+    return S_ISREG(info.st_mode) ? PathKind::File : PathKind::Other;
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::string current = currentDirectory();
+    return current.empty() ? path : current + path;
+}
+
+std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 }
 
 Module loadLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need and the machine lacks: CMake and the native
 # toolchain, GoogleTest's sources, zlib and the LZMA SDK decoder for the host, mingw-w64
-# for 32-bit Windows, Wine with its 32-bit part, and a locale with a decimal comma for
+# for 32-bit Windows, Wine with its 32-bit part, Xvfb, and a locale with a decimal comma for
 # the label tests. Debian packages only.
 #   scripts/install-deps.sh            everything that ./test.sh needs
 #   scripts/install-deps.sh --native   only what the native build needs (./run.sh)
@@ -52,6 +52,8 @@ command -v valgrind >/dev/null || want valgrind
 if ! command -v wine >/dev/null || ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   want wine wine32:i386
 fi
+# The viewer window's tests: Wine's x11 driver on a private X display.
+command -v Xvfb >/dev/null || want xvfb
 # The viewer page's tests: Debian's chromium, driven from Node.js by playwright-core.
 command -v node >/dev/null || want nodejs
 command -v npm >/dev/null || want npm

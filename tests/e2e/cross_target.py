@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""One tree on both targets: `vizmora --json --expand` built natively and vizmora.exe
-under Wine print the same bytes for every SWF file of a folder, line ends aside, and
-end with the same exit code.
+"""One tree on both targets: `vizmora --json --expand` built natively and vizmora.com, the
+Windows command-line host, under Wine print the same bytes for every SWF file of a
+folder, line ends aside, and end with the same exit code.
 
 Wine starts slowly, so the Windows runs go through one batch file: one Wine start for
 all the files, each file still a run of its own.
 
-usage: cross_target.py NATIVE_VIZMORA WINE_RUNNER VIZMORA_EXE SWF_DIR
+usage: cross_target.py NATIVE_VIZMORA WINE_RUNNER VIZMORA_COM SWF_DIR
 """
 import os
 import subprocess

@@ -9,7 +9,7 @@ CLOSING_KEYS = (["note"], ["warning"], ["file"], ["file", "note"], ["file", "war
 
 class Host:
     def __init__(self, command, path_prefix=""):
-        self.command = command          # e.g. ["build/linux/bin/vizmora"] or [wine-run.sh, vizmora.exe]
+        self.command = command          # e.g. ["build/linux/bin/vizmora"] or [wine-run.sh, vizmora.com]
         self.path_prefix = path_prefix  # "Z:" under Wine, where the Unix root is drive Z:
 
     def path(self, path):

@@ -1,6 +1,6 @@
 // Where a URL goes: to the viewer's window in another process when one is titled
 // exactly like it, otherwise to the viewer program beside the catcher, started by
-// the shell with the URL as its parameters.
+// the shell with the URL as its one argument.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,7 +75,12 @@ TEST_P(ViewerProgram, ViewerBesideTheCatcherGetsTheUrlAsItsParameters) {
 
     std::vector<ViewerStart> starts = waitForViewerStarts(directory, 1);
     ASSERT_EQ(1u, starts.size());
-    EXPECT_EQ(test.url, starts[0].parameters()) << "command line: " << starts[0].commandLine;
+    // The URL is one argument, read alike by the C runtime and by CommandLineToArgvW;
+    // an empty URL starts the viewer with none.
+    const std::vector<std::string> expected =
+        test.url.empty() ? std::vector<std::string>{} : std::vector<std::string>{test.url};
+    EXPECT_EQ(expected, starts[0].arguments) << "command line: " << starts[0].commandLine;
+    EXPECT_EQ(expected, starts[0].shellArguments) << "command line: " << starts[0].commandLine;
     EXPECT_EQ(0, lstrcmpiA((directory + "vizmora.exe").c_str(), starts[0].program.c_str()))
         << "started: " << starts[0].program;
     if (otherWindow) {
@@ -94,7 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ViewerStartCase{"longer-title", "grabwell.dll", "Quillon SWF Decoder - intro.swf",
                                     "http://example.org/movies/titled.swf"},
                     ViewerStartCase{"shorter-title", "grabwell.dll", "Quillon SWF",
-                                    "http://example.org/movies/short.swf"}),
+                                    "http://example.org/movies/short.swf"},
+                    // A page that chooses the URL must not add arguments or options.
+                    ViewerStartCase{"options-after-blank", "grabwell.dll", nullptr,
+                                    "file:///Z:/tmp/a.swf --html -o Z:\\tmp\\victim.txt"},
+                    ViewerStartCase{"option-alone", "grabwell.dll", nullptr, "--html"},
+                    ViewerStartCase{"quote-ends-argument", "grabwell.dll", nullptr,
+                                    "http://example.org/a.swf\" --html -o victim.txt \""},
+                    ViewerStartCase{"backslashes", "grabwell.dll", nullptr,
+                                    "file:///C:/movies\\a\\\"b\\\\\" c\\"},
+                    ViewerStartCase{"trailing-backslashes", "grabwell.dll", nullptr, "C:\\movies\\\\"},
+                    ViewerStartCase{"percent-escapes", "grabwell.dll", nullptr,
+                                    "file:///Z:/tmp/%C3%A9%20%22x%22%5C.swf?%PATH%"},
+                    ViewerStartCase{"non-ascii", "grabwell.dll", nullptr,
+                                    "file:///Z:/tmp/\u00e9t\u00e9/\u0444\u0438\u043b\u044c\u043c \u4e2d.swf"},
+                    ViewerStartCase{"blanks-and-tabs", "grabwell.dll", nullptr, " a\tb  c "}),
     [](const testing::TestParamInfo<ViewerStartCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

@@ -56,7 +56,10 @@ TEST_P(Scripts, StartTheViewerWithoutAWindow) {
     std::vector<std::string> expected = urlsSentBy(GetParam());
     std::vector<ViewerStart> starts = waitForViewerStarts(directory, expected.size());
     std::vector<std::string> received;
-    for (const ViewerStart& start : starts) received.push_back(start.parameters());
+    for (const ViewerStart& start : starts) {
+        EXPECT_EQ(1u, start.arguments.size()) << "command line: " << start.commandLine;
+        received.push_back(start.arguments.empty() ? std::string() : start.arguments[0]);
+    }
     // The viewers start independently; their order is not the calls' order.
     std::sort(expected.begin(), expected.end());
     std::sort(received.begin(), received.end());

@@ -2,8 +2,10 @@
 
 #include <oleauto.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "identifiers.h"
 
@@ -122,6 +124,13 @@ std::wstring widen(const std::string& text) {
     return wide;
 }
 
+std::wstring widenUtf8(const std::string& text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+    return wide;
+}
+
 LoadedCatcher::LoadedCatcher(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
     if (!module_) return;
     findExport(module_, "DllGetClassObject", getClassObject);
@@ -150,7 +159,7 @@ HRESULT LoadedCatcher::catchUrl(IDispatch* object, const std::string& url) {
     DISPID id = DISPID_UNKNOWN;
     HRESULT result = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(result)) return result;
-    std::wstring wide = widen(url);
+    std::wstring wide = widenUtf8(url);
     VARIANT argument;
     VariantInit(&argument);
     V_VT(&argument) = VT_BSTR;
@@ -198,22 +207,53 @@ std::vector<std::string> TestWindow::received() const {
     return messages;
 }
 
-std::string ViewerStart::parameters() const {
-    // The shell quotes the program's path and puts one space before the parameters.
-    size_t programEnd = commandLine[0] == '"' ? commandLine.find('"', 1) + 1 : commandLine.find(' ');
-    if (programEnd == std::string::npos || programEnd >= commandLine.size()) return std::string();
-    return commandLine.substr(programEnd + 1);
-}
+namespace {
+
+// Reads the NUL-ended fields of a stand-in's record in order.
+class RecordFields {
+public:
+    explicit RecordFields(std::string record) : record_(std::move(record)) {}
+
+    std::string next() {
+        if (offset_ >= record_.size()) return std::string();
+        size_t end = record_.find('\0', offset_);
+        if (end == std::string::npos) end = record_.size();
+        std::string field = record_.substr(offset_, end - offset_);
+        offset_ = end + 1;
+        return field;
+    }
+
+    // A count, then that many fields.
+    std::vector<std::string> list() {
+        unsigned long count = std::strtoul(next().c_str(), nullptr, 10);
+        std::vector<std::string> fields;
+        for (unsigned long i = 0; i < count && offset_ < record_.size(); ++i) fields.push_back(next());
+        return fields;
+    }
+
+private:
+    std::string record_;
+    size_t offset_ = 0;
+};
+
+} // namespace
 
 std::vector<ViewerStart> viewerStarts(const std::string& directory) {
     std::vector<ViewerStart> starts;
     for (const std::string& name : filesMatching(directory, "viewer-start-*.txt")) {
+        // A record that has just been renamed may still be held by the renaming
+        // process for a moment, and cannot be read until it lets go.
         std::string record = readFile(directory + name);
-        size_t firstLineEnd = record.find('\n');
+        for (int attempt = 0; record.empty() && attempt < 20; ++attempt) {
+            Sleep(kPollIntervalMs);
+            record = readFile(directory + name);
+        }
+        RecordFields fields(record);
         ViewerStart start;
-        start.program = record.substr(0, firstLineEnd);
-        start.commandLine = record.substr(firstLineEnd + 1);
-        if (!start.commandLine.empty() && start.commandLine.back() == '\n') start.commandLine.pop_back();
+        start.program = fields.next();
+        start.commandLine = fields.next();
+        start.arguments = fields.list();
+        start.shellArguments = fields.list();
         starts.push_back(start);
     }
     return starts;

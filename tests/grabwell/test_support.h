@@ -42,7 +42,9 @@ unsigned long startedProcessCount();
 // Puts this program into a job so that startedProcessCount can see its descendants.
 void countStartedProcesses();
 
+// Text in the ANSI code page, and UTF-8 text, as UTF-16.
 std::wstring widen(const std::string& text);
+std::wstring widenUtf8(const std::string& text);
 
 // A catcher library loaded by path, with its three entry points.
 class LoadedCatcher {
@@ -56,7 +58,7 @@ public:
 
     // A new catcher object through the library's factory, or null.
     IDispatch* create();
-    // CatchUrl through Invoke, as a script passes a string literal.
+    // CatchUrl through Invoke, as a script passes a string literal; the URL in UTF-8.
     HRESULT catchUrl(IDispatch* object, const std::string& url);
 
     HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
@@ -86,12 +88,14 @@ private:
     HWND window_ = nullptr;
 };
 
-// One start of the stand-in viewer.
+// One start of the stand-in viewer, its texts in UTF-8.
 struct ViewerStart {
     std::string program;
     std::string commandLine;
-    // The command line after the program's own name.
-    std::string parameters() const;
+    // The arguments after the program's name, as the C runtime read them and as
+    // CommandLineToArgvW reads them.
+    std::vector<std::string> arguments;
+    std::vector<std::string> shellArguments;
 };
 
 // The starts recorded in directory so far.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows host writes the same viewer page as the native one, byte for byte.
-# usage: same_page.sh NATIVE_VIZMORA WINE_RUNNER VIZMORA_EXE CORPUS_DIR SCRATCH_DIR
+# usage: same_page.sh NATIVE_VIZMORA WINE_RUNNER VIZMORA_COM CORPUS_DIR SCRATCH_DIR
 set -euo pipefail
 native=$1 runner=$2 exe=$3 corpus=$4 scratch=$5
 mkdir -p "$scratch"
