@@ -25,7 +25,7 @@
 namespace vizmora {
 
 struct ModelSettings {
-    std::string fileType = "swf";
+    std::string fileType = "fullswf";
     bool swf = true;          // the file type is the SWF one: the host's SWF knowledge applies
     bool raw = false;         // a compressed file is shown as it is
     uint64_t itemLimit = UINT64_MAX; // the most items one tree may hold

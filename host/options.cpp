@@ -8,7 +8,9 @@
 
 namespace vizmora {
 
-const char kDefaultFileType[] = "swf";
+// The complete SWF plug-in: every tag, action and bytecode instruction, each field
+// typed. "swf" names the exact plug-in.
+const char kDefaultFileType[] = "fullswf";
 
 namespace {
 
@@ -138,7 +140,10 @@ const std::vector<OptionRow> kOptionRows = {
      "3000000): a walk or opening that would pass it shows what\n"
      "fits and names the first tag left out",
      takeMaxItems},
-    {"--type", "T", "the file type handed to the engine (default: swf); a named\ntype takes any file as it is",
+    {"--type", "T",
+     "the file type handed to the engine (default: fullswf, the\n"
+     "complete SWF plug-in; swf: the exact plug-in's tree); a\n"
+     "named type takes any file as it is",
      takeType},
     {"--html", nullptr, "write a viewer page (one self-contained HTML file) in\nplace of the tree (one input only)",
      [](Options& o, const std::string&) { return setFlag(&Options::html, o); }},

@@ -7,7 +7,6 @@
 
 #include "engine_tree.h"
 #include "item_lines.h"
-#include "movie_checks.h"
 
 namespace vizmora {
 namespace {
@@ -41,7 +40,7 @@ void ItemTree::fill() {
     ItemHandle root = movie_.root();
     if (!root) return;
     expand(insertItem(TVI_ROOT, root));
-    auto tags = items_.find(topLevelTags(movie_.engine()));
+    auto tags = items_.find(movie_.tagList());
     if (tags != items_.end()) expand(tags->second);
 }
 

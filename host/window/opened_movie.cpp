@@ -58,6 +58,8 @@ void OpenedMovie::close() {
 
 ItemHandle OpenedMovie::root() const { return isOpen() ? model_->root() : nullptr; }
 
+ItemHandle OpenedMovie::tagList() const { return isOpen() ? model_->tagList() : nullptr; }
+
 void OpenedMovie::openItem(ItemHandle item) {
     if (model_ && item) model_->open(item, false);
 }

@@ -29,6 +29,8 @@ public:
     const Movie& movie() const { return movie_; }
     IParseEngine* engine() const { return engine_; }
     ItemHandle root() const;
+    // The top-level tag list, or null.
+    ItemHandle tagList() const;
 
     // Opens a deferred item, once, and checks what its decoder added.
     void openItem(ItemHandle item);

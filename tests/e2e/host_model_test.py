@@ -301,8 +301,8 @@ class ModelTest(unittest.TestCase):
         self.assertEqual(len(tags), 3 + 9)  # the tree still shows them
 
     def test_decoders_that_stop_early_by_design_are_not_named(self):
-        # Each tag's decoder leaves its last bytes without items: each would be named
-        # for it if the host's list of such tags lost its row.
+        # Each tag's decoder in the exact plug-in leaves its last bytes without items:
+        # each would be named for it if the host's list of such tags lost its row.
         cases = [
             ("PlaceObject2's clip actions", tag(26, b"\x82\x01\x00\x01\x00" + b"\x00\x00" + b"\x01\x00" +
                                                  b"\x01\x00\x04\x00\x00\x00\x07\x00\x00\x00\x00\x00")),
@@ -312,9 +312,10 @@ class ModelTest(unittest.TestCase):
         ]
         for name, data in cases:
             with self.subTest(name):
-                code, out, err = HOST.run("--expand", self.write("stops.swf", movie(data + tag(0))))
+                code, out, err = HOST.run("--type", "swf", "--expand", self.write("stops.swf", movie(data + tag(0))))
                 self.assertEqual((code, err), (0, ""))
-        code, out, err = HOST.run("--expand", self.write("stops.swf", movie(tag(9, b"\x33\x66\x99\x00") + tag(0))))
+        code, out, err = HOST.run("--type", "swf", "--expand",
+                                  self.write("stops.swf", movie(tag(9, b"\x33\x66\x99\x00") + tag(0))))
         self.assertIn("its decoder stops 1 byte before the end of its data", err)
 
     # ---- options from one table ----

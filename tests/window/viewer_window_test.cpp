@@ -102,21 +102,22 @@ TEST_F(ViewerWindow, ShowsTheMovieGivenAsItsArgument) {
     ASSERT_TRUE(viewer.waitForStatus("fh_shapes_v7_550x400.swf")) << viewer.status();
     EXPECT_EQ(kShapesTreeItems, viewer.treeCount());
 
-    // Go to offset: the leaf that `vizmora --at 00000037h --bytes` names, with its bytes.
+    // Go to offset: the leaf that `vizmora --at 00000037h --bytes` names, with its bytes
+    // and the value of its bits.
     viewer.typeAndPress(kOffsetEditId, "00000037h", kGoButtonId);
     EXPECT_EQ("[00000000..00000240] Whole File\r\n"
               "  [00000015..00000240] Tags\r\n"
               "    [0000001A..0000003D] tagDefineShape\r\n"
               "      [0000001C..0000003D] TagData  (deferred)\r\n"
               "        [00000036..00000038] StraightEdgeRecord\r\n"
-              "          [00000036..00000038] DeltaY(1600)  : A5 90 3A\r\n",
+              "          [00000036..00000038] DeltaY(1600)  : A5 90 3A  SB [bits 6..17] = 1600\r\n",
               viewer.text(kDetailsId));
     // The opened tag's items were added to the tree on the way down.
     EXPECT_GT(viewer.treeCount(), kShapesTreeItems);
 
     // A click on a byte selects the innermost item that covers it.
     ASSERT_TRUE(viewer.clickByte(0x3A));
-    EXPECT_NE(std::string::npos, viewer.text(kDetailsId).find("[00000039..0000003A] DeltaX(-2000)  : 20 C3 = 49952"))
+    EXPECT_NE(std::string::npos, viewer.text(kDetailsId).find("[00000039..0000003A] DeltaX(-2000)  : 20 C3  SB [bits 2..13] = -2000"))
         << viewer.text(kDetailsId);
 
     // Find a label: the next item after the selection whose label holds the text.
@@ -166,7 +167,7 @@ TEST_F(ViewerWindow, ListsVeryManyTagsInGroupsOpenedOnDemand) {
     EXPECT_EQ("[00000000..0000139E] Whole File\r\n"
               "  [00000015..0000139E] Tags\r\n"
               "    [000012D5..000012D6] tagShowFrame\r\n"
-              "      [000012D5..000012D6] TagID(0X1)  : 40 00 = 64\r\n",
+              "      [000012D5..000012D6] TagID(0X1)  : 40 00  UI16 [word bits 6..15] = 1\r\n",
               viewer.text(kDetailsId));
     // The third group's 501 tags, and the TagID and TagLength of the one shown.
     EXPECT_EQ(3 + 3 + 501 + 2, viewer.treeCount());
