@@ -11,7 +11,7 @@ namespace {
 using tagloom::advance;
 
 // FileAttributes' first byte, from its top bit down; three more reserved bytes follow.
-const FlagBits kFileAttributes[] = {
+const ByteBitField kFileAttributes[] = {
     {0, 1, "Reserved (%d)"},     {1, 1, "UseDirectBlit (%d)"}, {2, 1, "UseGPU (%d)"},    {3, 1, "HasMetadata (%d)"},
     {4, 1, "ActionScript3 (%d)"}, {5, 2, "Reserved (%d)"},     {7, 1, "UseNetwork (%d)"},
 };
@@ -162,7 +162,7 @@ uint32_t decodeSetTabIndex(DecodeContext& context, ItemHandle parent, uint32_t s
 
 uint32_t decodeFileAttributes(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t) {
     FieldCursor fields(context, parent, start);
-    flagByte(fields, kFileAttributes);
+    readBitFields(fields, kFileAttributes);
     fields.as(PARSE_FIELD_BYTES_OF(PARSE_FIELD_BYTES)).field(3, "Reserved");
     return fields.offset();
 }

@@ -13,7 +13,7 @@ using tagloom::advance;
 using tagloom::lastOf;
 
 // PlaceObject3's first flags byte, as PlaceObject2's, from bit 7 down.
-const FlagBits kPlaceFlags[] = {
+const ByteBitField kPlaceFlags[] = {
     {0, 1, "PlaceFlagHasClipActions(%d)"}, {1, 1, "PlaceFlagHasClipDepth(%d)"},
     {2, 1, "PlaceFlagHasName(%d)"},        {3, 1, "PlaceFlagHasRatio(%d)"},
     {4, 1, "PlaceFlagHasColorTransform(%d)"}, {5, 1, "PlaceFlagHasMatrix(%d)"},
@@ -30,7 +30,7 @@ enum : uint8_t {
 };
 
 // Its second flags byte; the opaque background and visibility came with version 11.
-const FlagBits kPlaceFlags3[] = {
+const ByteBitField kPlaceFlags3[] = {
     {0, 1, "Reserved(%d)"},
     {1, 1, "PlaceFlagOpaqueBackground(%d)"},
     {2, 1, "PlaceFlagHasVisible(%d)"},
@@ -65,8 +65,8 @@ bool present(uint8_t flags, uint8_t flag, const FieldCursor& fields, uint32_t en
 // PlaceObject3's fields, which PlaceObject4 shares; returns the offset after them.
 uint32_t readPlaceObject3(DecodeContext& context, ItemHandle parent, uint32_t start, uint32_t end) {
     FieldCursor fields(context, parent, start);
-    uint8_t has = flagByte(fields, kPlaceFlags);
-    uint8_t has3 = flagByte(fields, kPlaceFlags3);
+    uint8_t has = readBitFields(fields, kPlaceFlags);
+    uint8_t has3 = readBitFields(fields, kPlaceFlags3);
     fields.u16("Depth");
     if (present(has3, kHasClassName, fields, end)) fields.string("ClassName");
     if (present(has, kHasCharacter, fields, end)) fields.u16("CharacterId");

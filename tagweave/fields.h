@@ -1,39 +1,19 @@
 // Small typed field readers the complete plug-in's decoders share, on top of the
-// field cursor: flag bytes from a table of bits, fixed-point and float numbers with
-// their value in the label, colours.
+// field cursor: fixed-point and float numbers with their value in the label, colours;
+// flag bytes come from tagloom's table of bits (bit_fields.h).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+#include "bit_fields.h"
 #include "field_cursor.h"
 
 namespace tagweave {
 
+using tagloom::ByteBitField;
 using tagloom::FieldCursor;
-
-// A run of bits of a flags byte: `first` bits below its top bit, `count` bits long.
-// The label shows the bits' value (%d).
-struct FlagBits {
-    int first;
-    int count;
-    const char* label;
-};
-
-// The bits' value of the byte `flags`.
-inline uint32_t bitsOf(uint8_t flags, const FlagBits& bits) {
-    return static_cast<uint32_t>(flags >> (8 - bits.first - bits.count)) & ((1u << bits.count) - 1);
-}
-
-// One item per row over the flags byte at the cursor, then past it; returns the byte.
-template <size_t Rows>
-uint8_t flagByte(FieldCursor& fields, const FlagBits (&table)[Rows]) {
-    uint8_t flags = fields.peek();
-    for (const FlagBits& bits : table)
-        fields.flagBits(bits.first, bits.count, bits.label, static_cast<int>(bitsOf(flags, bits)));
-    fields.skip(1);
-    return flags;
-}
+using tagloom::readBitFields;
 
 // A 16.16 signed fixed-point number; the label shows it (%.2f).
 inline double fixed(FieldCursor& fields, const char* label) {

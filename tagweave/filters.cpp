@@ -10,14 +10,14 @@ namespace tagweave {
 namespace {
 
 // The flags byte that ends most filters, from its top bit down.
-const FlagBits kShadowFlags[] = {
+const ByteBitField kShadowFlags[] = {
     {0, 1, "InnerShadow (%d)"}, {1, 1, "Knockout (%d)"}, {2, 1, "CompositeSource (%d)"}, {3, 5, "Passes (%d)"}};
-const FlagBits kGlowFlags[] = {
+const ByteBitField kGlowFlags[] = {
     {0, 1, "InnerGlow (%d)"}, {1, 1, "Knockout (%d)"}, {2, 1, "CompositeSource (%d)"}, {3, 5, "Passes (%d)"}};
-const FlagBits kBevelFlags[] = {{0, 1, "InnerShadow (%d)"},     {1, 1, "Knockout (%d)"}, {2, 1, "CompositeSource (%d)"},
+const ByteBitField kBevelFlags[] = {{0, 1, "InnerShadow (%d)"},     {1, 1, "Knockout (%d)"}, {2, 1, "CompositeSource (%d)"},
                                 {3, 1, "OnTop (%d)"},           {4, 4, "Passes (%d)"}};
-const FlagBits kBlurFlags[] = {{0, 5, "Passes (%d)"}, {5, 3, "Reserved (%d)"}};
-const FlagBits kConvolutionFlags[] = {{0, 6, "Reserved (%d)"}, {6, 1, "Clamp (%d)"}, {7, 1, "PreserveAlpha (%d)"}};
+const ByteBitField kBlurFlags[] = {{0, 5, "Passes (%d)"}, {5, 3, "Reserved (%d)"}};
+const ByteBitField kConvolutionFlags[] = {{0, 6, "Reserved (%d)"}, {6, 1, "Clamp (%d)"}, {7, 1, "PreserveAlpha (%d)"}};
 
 constexpr int kColorMatrixCells = 20;
 
@@ -36,19 +36,19 @@ void dropShadow(FieldCursor& fields, uint32_t) {
     blur(fields);
     angleAndDistance(fields);
     fixed8(fields, "Strength (%.2f)");
-    flagByte(fields, kShadowFlags);
+    readBitFields(fields, kShadowFlags);
 }
 
 void blurFilter(FieldCursor& fields, uint32_t) {
     blur(fields);
-    flagByte(fields, kBlurFlags);
+    readBitFields(fields, kBlurFlags);
 }
 
 void glow(FieldCursor& fields, uint32_t) {
     rgba(fields, "GlowColor");
     blur(fields);
     fixed8(fields, "Strength (%.2f)");
-    flagByte(fields, kGlowFlags);
+    readBitFields(fields, kGlowFlags);
 }
 
 void bevel(FieldCursor& fields, uint32_t) {
@@ -57,7 +57,7 @@ void bevel(FieldCursor& fields, uint32_t) {
     blur(fields);
     angleAndDistance(fields);
     fixed8(fields, "Strength (%.2f)");
-    flagByte(fields, kBevelFlags);
+    readBitFields(fields, kBevelFlags);
 }
 
 // GradientGlow and GradientBevel: the colours, then their ratios, then a bevel's fields.
@@ -74,7 +74,7 @@ void gradientFilter(FieldCursor& fields, uint32_t end) {
     blur(fields);
     angleAndDistance(fields);
     fixed8(fields, "Strength (%.2f)");
-    flagByte(fields, kBevelFlags);
+    readBitFields(fields, kBevelFlags);
 }
 
 // A matrix of `cells` floats, row by row.
@@ -92,7 +92,7 @@ void convolution(FieldCursor& fields, uint32_t end) {
     float32(fields, "Bias (%.2f)");
     floatMatrix(fields, uint32_t{columns} * rows, end);
     rgba(fields, "DefaultColor");
-    flagByte(fields, kConvolutionFlags);
+    readBitFields(fields, kConvolutionFlags);
 }
 
 void colorMatrix(FieldCursor& fields, uint32_t end) { floatMatrix(fields, kColorMatrixCells, end); }
