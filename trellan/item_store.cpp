@@ -1,5 +1,6 @@
 #include "item_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -66,7 +67,9 @@ inline ParseItem* ItemStore::take(ItemNumber& number) {
 bool ItemStore::nextBlock() {
     if (itemCount_ == UINT32_MAX - kItemsPerBlock) return false;
     try {
-        current_.reserve(current_.size() + 1);
+        // Room first, so that a spare block is never lost to a failed push_back; the
+        // room doubles, as reserving one more each time would copy the list per block.
+        if (current_.size() == current_.capacity()) current_.reserve(std::max<size_t>(64, 2 * current_.capacity()));
         if (spare_.empty()) {
             current_.push_back(new Block); // left unconstructed: every field is written by add
         } else {

@@ -24,8 +24,14 @@ function runHost(args, options = {}) {
 
 const hostPath = (file) => host.prefix + path.resolve(file);
 
+// Movies that every run shows with a given plug-in (`--type T`), by path; the others
+// go to the host's default one.
+const movieTypes = new Map();
+const showWith = (movie, type) => movieTypes.set(path.resolve(movie), type);
+const typeArguments = (movie) => (movieTypes.has(path.resolve(movie)) ? ['--type', movieTypes.get(path.resolve(movie))] : []);
+
 function writePage(movie, page, extra = []) {
-  runHost(['--html', hostPath(movie), '-o', hostPath(page), ...extra]);
+  runHost(['--html', hostPath(movie), '-o', hostPath(page), ...typeArguments(movie), ...extra]);
   return page;
 }
 
@@ -36,16 +42,16 @@ function jsonItems(args) {
 }
 
 // The items of `vizmora --json --expand`.
-const expandedItems = (movie) => jsonItems(['--expand', hostPath(movie)]);
+const expandedItems = (movie) => jsonItems(['--expand', ...typeArguments(movie), hostPath(movie)]);
 
 // The leaf that `vizmora --at` names: the last of the chain it prints.
-const hostLeafAt = (movie, offset) => jsonItems(['--at', String(offset), hostPath(movie)]).pop();
+const hostLeafAt = (movie, offset) => jsonItems(['--at', String(offset), ...typeArguments(movie), hostPath(movie)]).pop();
 
 // The leaves that `vizmora --at` names for each offset, in one run. The host keeps what
 // it opened for one offset open for the next, so this agrees with one run per offset
 // only for movies whose decoders stay inside their tags.
 function hostLeavesAt(movie, offsets) {
-  const items = jsonItems([...offsets.flatMap((offset) => ['--at', String(offset)]), hostPath(movie)]);
+  const items = jsonItems([...offsets.flatMap((offset) => ['--at', String(offset)]), ...typeArguments(movie), hostPath(movie)]);
   const leaves = [];
   items.forEach((item, k) => {
     if (k + 1 === items.length || items[k + 1].depth === 0) leaves.push(item);
@@ -119,4 +125,4 @@ function repeatedMovie(movie, copies) {
   return out;
 }
 
-module.exports = { host, runHost, hostPath, writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, topLevelTags, repeatedMovie, fs, path };
+module.exports = { host, runHost, hostPath, showWith, writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, topLevelTags, repeatedMovie, fs, path };

@@ -5,7 +5,7 @@
 const { test, before, after, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { chromium } = require('playwright-core');
-const { writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, repeatedMovie, fs, path } = require('./movies');
+const { showWith, writePage, expandedItems, hostLeafAt, hostLeavesAt, pageData, repeatedMovie, fs, path } = require('./movies');
 const fieldRule = require('../../viewer/field_value.js');
 
 const corpus = process.env.CORPUS;
@@ -31,6 +31,10 @@ const pages = {};
 before(async () => {
   fs.mkdirSync(out, { recursive: true });
   fs.writeFileSync(movies.large, repeatedMovie(fs.readFileSync(inflatedTwin(movies.player)), 10));
+  // The large movie is ten copies of a player whose bytecode the complete plug-in splits
+  // into hundreds of thousands of items: the exact plug-in keeps its page to the size
+  // that these tests are about.
+  showWith(movies.large, 'swf');
   for (const [name, movie] of Object.entries(movies)) pages[name] = writePage(movie, path.join(out, name + '.html'));
   browser = await chromium.launch({
     executablePath: CHROMIUM,
@@ -244,25 +248,28 @@ describe('selecting', () => {
 });
 
 describe('the selected leaf', () => {
-  // tagloom gives its fields no type: the page shows their bytes and guesses no value.
+  // The complete plug-in types every field: the page shows its bytes and the value that
+  // its type gives them.
   const cases = [
-    ['a 2-byte field', '#at=0x2f', 'Depth', '01 00', null],
-    ['a 4-byte field', '#at=4', 'FileLength', '4F 00 00 00', null],
-    ['three bytes of text without a NUL', '#at=0', 'Signature', '46 57 53', null],
+    ['a 2-byte field', '#at=0x2f', 'Depth', '01 00', '1'],
+    ['a 4-byte field', '#at=4', 'FileLength', '4F 00 00 00', '79'],
+    ['three bytes of text without a NUL', '#at=0', 'Signature', '46 57 53', 'FWS'],
   ];
   for (const [what, hash, label, shown, value] of cases) {
     test(what, async () => {
       const page = await open('sprites', hash);
       assert.equal((await selectedLabelAndRange(page))[0], label);
       assert.equal(await page.locator('#detail-bytes').textContent(), shown);
-      if (value === null) assert.equal(await page.locator('#detail-value').count(), 0);
-      else assert.equal(await page.locator('#detail-value').textContent(), value);
+      assert.equal(await page.locator('#detail-value').textContent(), value);
       await close(page);
     });
   }
 
+  // The exact plug-in (the large movie is shown with it) gives its fields no type: the
+  // page shows their bytes and guesses no value.
   test('a field without a type shows no type and no value', async () => {
-    const page = await open('player', '#at=0x100');
+    const page = await open('large', '#at=0x100');
+    assert.ok((await page.locator('#detail-bytes').textContent()).length > 0);
     assert.equal(await page.locator('#detail-type').count(), 0);
     assert.equal(await page.locator('#detail-value').count(), 0);
     assert.equal(await page.locator('#bit-row').count(), 0);
@@ -375,7 +382,8 @@ test('a screenshot shows the page', async () => {
   }, shot.toString('base64'));
   assert.ok(colours > 20, colours + ' colours');
   assert.ok(await page.getByRole('treeitem').count() > 10);
-  assert.ok(await page.getByRole('gridcell').count() >= 577);
+  // The rows in view hold the bytes; a selected bit field's bit row takes one row.
+  assert.ok(await page.getByRole('gridcell').count() >= 16 * 32);
   await close(page);
 });
 
