@@ -108,6 +108,8 @@ class ModelTest(unittest.TestCase):
 
     def test_the_bomb_with_the_default_limit_fits_in_a_gigabyte(self):
         self.native_only("the address-space limit is set on the native program")
+        if os.environ.get("QUILLON_SANITIZED"):
+            self.skipTest("the address sanitizer reserves terabytes of address space")
         import resource
         path = self.write("bomb.swf", bomb(64))
 
