@@ -82,8 +82,9 @@ TEST(ItemAt, AnswersOnAnOpenedTreeAsTheEngineDoesOnAFreshOne) {
         std::vector<ParseItemDesc> items;
         std::vector<vizmora::TreeRow> rows = openedRows(engine, &items);
         ASSERT_TRUE(model.parse()); // the engine's tree was opened behind the model's back
-        // Every byte of small files, a spread of offsets in larger ones.
-        uint32_t step = static_cast<uint32_t>(file->bytes.size() / 400 + 1);
+        // A spread of 50 offsets in each file: each answer is a fresh parse on one side
+        // and a scan of the whole opened tree on the other.
+        uint32_t step = static_cast<uint32_t>(file->bytes.size() / 50 + 1);
         for (uint32_t offset = 0; offset < file->bytes.size(); offset += step, ++offsets) {
             int64_t index = vizmora::itemAt(rows, offset);
             std::vector<ItemHandle> chain = model.itemAt(offset);
