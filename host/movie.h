@@ -30,9 +30,6 @@ struct Movie {
     void warn(uint64_t offset, std::string text) { warnings.push_back({offset, std::move(text), false}); }
 };
 
-// The largest movie, once inflated, that a host takes unless told otherwise.
-const uint64_t kDefaultMaxMovieSize = uint64_t{1} << 30;
-
 // Reads a whole file, or standard input for "-", refusing more than `maxSize` bytes
 // without reading them all. On failure `error` says why ("cannot read X: <reason>").
 bool readInput(const std::string& path, const std::string& name, uint64_t maxSize, std::vector<uint8_t>* bytes,

@@ -18,6 +18,7 @@
 #include "item_tree.h"
 #include "item_lines.h"
 #include "opened_movie.h"
+#include "options.h"
 #include "platform/platform.h"
 #include "window_protocol.h"
 
@@ -391,7 +392,7 @@ bool ViewerWindow::resolve(const std::string& argument, std::string* path, std::
     switch (argumentKind(argument)) {
     case ArgumentKind::RemoteUrl:
         *name = lastComponent(argument);
-        return downloadToCache(argument, kDefaultMaxMovieSize, path, error);
+        return downloadToCache(argument, kDefaultMaxSize, path, error);
     case ArgumentKind::FileUrl:
         if (!fileUrlPath(argument, true, path)) {
             *error = "not a well-formed file:// URL: " + argument;
@@ -418,7 +419,7 @@ void ViewerWindow::show(const std::string& argument) {
     clearView();
     std::string path, name, error = "no file or URL was given";
     bool shown = !argument.empty() && resolve(argument, &path, &name, &error) &&
-                 opened_->open(path, name, kDefaultMaxMovieSize, &error);
+                 opened_->open(path, name, kDefaultMaxSize, &error);
     if (!shown) opened_->close();
     fillView();
     setStatus(0, shown ? name : error);
