@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     }
     trellan::Engine* engine = new trellan::Engine();
     engine->AddRef();
-    engine->SetFileType("swf");
+    const char* type = std::getenv("ENGINE_TYPE"); // the plug-in's file type; "swf" when unset
+    engine->SetFileType(type ? type : "swf");
     std::vector<double> times, cpuTimes;
     size_t items = 0;
     for (int r = 0; r < repeats; ++r) {
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
     std::printf("{\"peer\": \"quillon engine\", \"files\": %zu, \"median_ms\": %.3f, \"median_cpu_ms\": %.3f, "
-                "\"items\": %zu}\n",
-                files.size(), times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], items);
+                "\"min_cpu_ms\": %.3f, \"items\": %zu}\n",
+                files.size(), times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], cpuTimes.front(), items);
     return 0;
 }

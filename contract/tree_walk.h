@@ -12,32 +12,37 @@ namespace quillon {
 
 namespace detail {
 
-// The children of an item are asked for together, last to first, and wait on the stack
-// above a mark that leaves the item once they are done (when there is a leave step).
+// Each item gone into waits on the stack with the position of its next child; its
+// children are asked for one at a time, first to last, each walked before the next is
+// asked for, until the engine answers null past the last one. An engine then steps
+// from one child to the next, and reaches each child as the walk reaches it.
 template <bool kLeaves, typename Enter, typename Leave>
 void walk(IParseEngine* engine, ItemHandle top, Enter& enter, Leave& leave) {
-    struct Step {
+    struct Open {
         ItemHandle item;
         int depth;
-        bool leaving;
+        int32_t next; // position of the child to ask for
     };
-    std::vector<Step> pending;
-    if (top) pending.push_back({top, 0, false});
-    while (!pending.empty()) {
-        Step step = pending.back();
-        pending.pop_back();
-        if (step.leaving || !enter(step.item, step.depth)) {
-            leave(step.item, step.depth);
+    std::vector<Open> open;
+    auto reach = [&](ItemHandle item, int depth) {
+        if (enter(item, depth)) {
+            open.push_back({item, depth, 0});
+        } else {
+            leave(item, depth);
+        }
+    };
+    if (top) reach(top, 0);
+    while (!open.empty()) {
+        Open& parent = open.back();
+        ItemHandle child = nullptr;
+        if (parent.next < INT32_MAX) engine->GetChild(parent.item, parent.next++, &child);
+        if (child) {
+            reach(child, parent.depth + 1);
             continue;
         }
-        if (kLeaves) pending.push_back({step.item, step.depth, true});
-        int32_t count = 0;
-        engine->GetChildCount(step.item, &count);
-        for (int32_t i = count; i-- > 0;) {
-            ItemHandle child = nullptr;
-            engine->GetChild(step.item, i, &child);
-            if (child) pending.push_back({child, step.depth + 1, false});
-        }
+        Open done = parent;
+        open.pop_back();
+        if (kLeaves) leave(done.item, done.depth);
     }
 }
 

@@ -7,9 +7,6 @@
 namespace trellan {
 namespace {
 
-// Ancestors whose children stay indexed at once; a deeper walk starts the index over.
-constexpr size_t kIndexedParents = 64; // below 256: a level slot is one byte
-
 // The label is copied eight bytes at a time up to the word holding its NUL; the bytes
 // after the NUL are zero, as in a new item. Byte 63 is always the NUL. Words are read
 // little-endian, as on every target: the first byte of the label is the lowest.
@@ -160,14 +157,26 @@ int32_t ItemStore::childCount(ItemHandle item) {
 
 ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
     if (!item || index < 0) return nullptr;
-    ParseItem* parent = ParseItem::fromHandle(item);
-    if (parent->lastChild == kNoItem) return nullptr;
-    uint32_t wanted = static_cast<uint32_t>(index);
-    ItemNumber found = kNoItem;
+    ParseItem* child = itemAt(nextChild(ParseItem::fromHandle(item), static_cast<uint32_t>(index)));
+    return child ? child->handle() : nullptr;
+}
+
+// The number of the parent's child at a position. A walk that takes the children in
+// order, one at a time with the walk below each in between, costs one step round the
+// ring per child: the first follows the last, and each next one the child handed out
+// before it. Any other order reads the children copied out of the ring.
+ItemNumber ItemStore::nextChild(const ParseItem* parent, uint32_t wanted) {
     ParseItem* last = itemAt(parent->lastChild);
-    if (wanted == 0 && last) {
-        found = last->nextSibling; // the first child follows the last in the ring
-    } else if (const ChildIndex* entry = indexOf(parent)) {
+    if (!last) return kNoItem;
+    ChildIndex* entry = wanted == 0 ? entryFor(parent, false) : entryOf(parent, true);
+    ItemNumber found = kNoItem;
+    if (wanted == 0) {
+        found = last->nextSibling;
+    } else if (entry && entry->cursorNumber != kNoItem && entry->cursorIndex + 1 == wanted) {
+        if (entry->cursorNumber == parent->lastChild) return kNoItem; // past the last child
+        const ParseItem* before = itemAt(entry->cursorNumber);
+        found = before ? before->nextSibling : kNoItem;
+    } else if ((entry = indexOf(parent))) {
         if (wanted < entry->count) found = indexed_[entry->first + wanted];
     } else {
         // No room for an index: go round the ring.
@@ -175,44 +184,77 @@ ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
             if (wanted-- == 0) found = child;
             return found == kNoItem;
         });
+        return found;
     }
-    ParseItem* child = itemAt(found);
-    return child ? child->handle() : nullptr;
+    if (entry && found != kNoItem) {
+        entry->cursorIndex = wanted;
+        entry->cursorNumber = found;
+    }
+    return found;
 }
 
-// A walk asks for the children of an item, then for those of its descendants, then
-// comes back to the item: an index found again drops those built above it since.
-const ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
+// The parent's entry, or null when it has none. A walk asks for the children of an
+// item, then for those of its descendants, then comes back to the item: an entry found
+// again drops those made above it since. The level slot finds it at once unless a
+// descendant's entry took the slot; then it is looked for from the top of the stack,
+// where the walk's ancestors are, nearest first.
+ItemStore::ChildIndex* ItemStore::entryOf(const ParseItem* parent, bool search) {
     uint8_t& slot = levelOf_[levelSlot(parent, kLevelSlots)];
     size_t level = slot;
-    if (level < childIndexes_.size() && childIndexes_[level].parent == parent) {
-        const ChildIndex& entry = childIndexes_[level];
-        bool current = entry.lastChild == parent->lastChild; // else children were added since
-        if (current && level + 1 == childIndexes_.size()) return &entry;
-        size_t kept = entry.first + (current ? entry.count : 0);
-        childIndexes_.resize(current ? level + 1 : level);
-        indexed_.resize(kept);
-        if (current) return &childIndexes_.back();
+    if (level >= levels_ || childIndexes_[level].parent != parent) {
+        if (!search) return nullptr;
+        level = levels_;
+        while (level > 0 && childIndexes_[level - 1].parent != parent) --level;
+        if (level-- == 0) return nullptr;
+        slot = static_cast<uint8_t>(level);
     }
-    if (childIndexes_.size() == kIndexedParents) forgetChildIndex();
+    ChildIndex& entry = childIndexes_[level];
+    if (entry.copied && entry.lastChild != parent->lastChild) { // children were added since
+        entry.copied = false;
+        entry.count = 0;
+    }
+    if (level + 1 < levels_) {
+        levels_ = level + 1;
+        indexed_.resize(entry.first + entry.count);
+    }
+    return &entry;
+}
+
+// The parent's entry, made on top of the others when it has none. A walk that starts
+// on a parent's children mostly comes to it for the first time, so then only its slot
+// is looked at (`search` false).
+ItemStore::ChildIndex* ItemStore::entryFor(const ParseItem* parent, bool search) {
+    if (ChildIndex* entry = entryOf(parent, search)) return entry;
+    if (levels_ == kIndexedParents) forgetChildIndex();
+    ChildIndex& entry = childIndexes_[levels_];
+    entry = ChildIndex{parent, parent->lastChild, 0, indexed_.size(), false, 0, kNoItem};
+    levelOf_[levelSlot(parent, kLevelSlots)] = static_cast<uint8_t>(levels_++);
+    return &entry;
+}
+
+// The parent's entry with its children copied, or null when there is no room for them.
+ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
+    ChildIndex* entry = entryFor(parent, true);
+    if (entry->copied) return entry;
     try {
-        ChildIndex entry{parent, parent->lastChild, indexed_.size(), 0};
+        // The entry is on top, so its copy goes at the end of indexed_.
+        indexed_.resize(entry->first);
         forEachChild(parent, [this](ItemNumber child) {
             indexed_.push_back(child);
             return true;
         });
-        entry.count = static_cast<uint32_t>(indexed_.size() - entry.first);
-        childIndexes_.push_back(entry);
     } catch (const std::bad_alloc&) {
         forgetChildIndex();
         return nullptr;
     }
-    slot = static_cast<uint8_t>(childIndexes_.size() - 1);
-    return &childIndexes_.back();
+    entry->lastChild = parent->lastChild;
+    entry->count = static_cast<uint32_t>(indexed_.size() - entry->first);
+    entry->copied = true;
+    return entry;
 }
 
 void ItemStore::forgetChildIndex() {
-    childIndexes_.clear();
+    levels_ = 0;
     indexed_.clear();
 }
 
@@ -245,7 +287,7 @@ void ItemStore::freeFreeStanding(ItemHandle item) {
 size_t ItemStore::bytesHeld() const {
     size_t blockLists = current_.capacity() + retired_.capacity() + spare_.capacity();
     return blockCount() * sizeof(Block) + blockLists * sizeof(Block*) +
-           childIndexes_.capacity() * sizeof(ChildIndex) + indexed_.capacity() * sizeof(ItemNumber);
+           indexed_.capacity() * sizeof(ItemNumber);
 }
 
 } // namespace trellan

@@ -63,20 +63,29 @@ private:
         ParseItem items[kItemsPerBlock];
     };
 
-    // The children of one parent in order, copied out of its ring so that the count
-    // and GetChild are direct for a walk in either direction. The copies of a walk's
-    // ancestors are kept one above the other, like the walk's own stack.
+    // What the store remembers of one parent's children while a walk is below it: the
+    // last child handed out by position (so that the next one is one step round the
+    // ring), and, once a walk asks for the count or goes out of order, the children in
+    // order, copied out of the ring so that the count and GetChild are direct for a walk
+    // in either direction. The entries of a walk's ancestors are kept one above the
+    // other, like the walk's own stack.
     struct ChildIndex {
         const ParseItem* parent;
         ItemNumber lastChild; // the parent's last child when copied: a later one means appends
-        size_t first;         // position of the first child in indexed_
-        uint32_t count;
+        uint32_t count;       // children copied, from position `first` of indexed_
+        size_t first;
+        bool copied;
+        uint32_t cursorIndex;    // the child last handed out by position ...
+        ItemNumber cursorNumber; // ... and its number, or kNoItem
     };
 
     ParseItem* take(ItemNumber& number);
     bool nextBlock();
     ParseItem* itemAt(ItemNumber number) const;
-    const ChildIndex* indexOf(const ParseItem* parent);
+    ChildIndex* entryOf(const ParseItem* parent, bool search);
+    ChildIndex* entryFor(const ParseItem* parent, bool search);
+    ChildIndex* indexOf(const ParseItem* parent);
+    ItemNumber nextChild(const ParseItem* parent, uint32_t wanted);
     template <typename Visit>
     void forEachChild(const ParseItem* parent, Visit visit) const;
     void forgetChildIndex();
@@ -86,9 +95,13 @@ private:
     std::vector<Block*> spare_;   // blocks of older trees, handed out again
     uint32_t itemCount_ = 0;      // items of the current tree handed out
     ItemHandle root_ = nullptr;
-    std::vector<ChildIndex> childIndexes_;
+    // Ancestors remembered at once; a deeper walk starts over. Below 256: a level slot
+    // is one byte.
+    static constexpr size_t kIndexedParents = 64;
+    ChildIndex childIndexes_[kIndexedParents];
+    size_t levels_ = 0; // entries of childIndexes_ in use
     std::vector<ItemNumber> indexed_;
-    // Where a parent's index may stand in childIndexes_, by a hash of its address; a
+    // Where a parent's entry may stand in childIndexes_, by a hash of its address; a
     // slot overwritten by another parent only costs indexing that parent again.
     static constexpr size_t kLevelSlots = 256;
     uint8_t levelOf_[kLevelSlots] = {};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -145,6 +146,60 @@ TEST(ItemStore, ChildrenReadBackInOrderInEveryWalkOrder) {
     EXPECT_EQ(store.childAt(root, 150), children[150]);
     EXPECT_EQ(store.childAt(root, 300), late);
     EXPECT_EQ(store.childAt(root, 301), nullptr);
+}
+
+// The items below `top` in pre-order, from lists of children.
+std::vector<ItemHandle> preOrder(ItemHandle top, std::map<ItemHandle, std::vector<ItemHandle>>& children) {
+    std::vector<ItemHandle> order, pending{top};
+    while (!pending.empty()) {
+        ItemHandle item = pending.back();
+        pending.pop_back();
+        order.push_back(item);
+        const std::vector<ItemHandle>& below = children[item];
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return order;
+}
+
+// The walk that hosts make: a parent's children asked for one at a time, first to
+// last, each walked before the next is asked for, until null comes past the last one.
+// The tree is wide (every step must find its parent again after the walk below the
+// child before), holds a chain deeper than the ancestors the store remembers at once,
+// and gains a child of the root half way through the walk.
+TEST(ItemStore, ChildrenTakenOneAtATimeWithTheWalkBelowEachInBetween) {
+    ItemStore store;
+    std::map<ItemHandle, std::vector<ItemHandle>> children;
+    auto add = [&](ItemHandle parent) {
+        ItemHandle item = nullptr;
+        EXPECT_TRUE(store.add(descriptor(0, 0, parent), &item));
+        if (parent) children[parent].push_back(item);
+        return item;
+    };
+    ItemHandle root = add(nullptr);
+    for (int i = 0; i < 500; ++i) {
+        ItemHandle child = add(root);
+        for (int j = 0; j < i % 3; ++j) add(add(child));
+        if (i == 250)
+            for (int depth = 0; depth < 100; ++depth) child = add(child);
+    }
+    ItemHandle late = nullptr;
+    std::vector<ItemHandle> walked{root};
+    std::vector<std::pair<ItemHandle, int32_t>> open{{root, 0}};
+    while (!open.empty()) {
+        auto& [parent, next] = open.back();
+        ItemHandle child = store.childAt(parent, next++);
+        if (!child) {
+            open.pop_back();
+            continue;
+        }
+        walked.push_back(child);
+        if (walked.size() == 700) late = add(root); // appended while the walk is below the root
+        open.push_back({child, 0});
+    }
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(walked, preOrder(root, children));
+    EXPECT_EQ(walked.back(), late);
+    EXPECT_EQ(store.childCount(root), 501);
 }
 
 TEST(ItemStore, AnItemWithChildrenIsNeverFoundAgain) {
