@@ -19,11 +19,26 @@ struct DigitPairs {
 };
 const DigitPairs kDigitPairs;
 
-// Bytes that a JSON string cannot hold as they are, and inside a script element also
-// those that could close it or start markup.
-template <bool kForScript>
-bool needsEscape(unsigned char c) {
-    return c < 0x20 || c >= 0x7F || c == '"' || c == '\\' || (kForScript && (c == '<' || c == '>' || c == '&'));
+// How a byte goes into a JSON string: as it is, after a backslash, or as \u00XX.
+// Inside an HTML <script> element '<', '>' and '&' are written as \u00XX too, so that
+// the text can neither close the element nor start markup.
+enum Escape : uint8_t { kAsItIs, kBackslashed, kUnicode };
+
+struct EscapeTable {
+    uint8_t of[256];
+    constexpr explicit EscapeTable(bool forScript) : of() {
+        for (int c = 0; c < 256; ++c) of[c] = c < 0x20 || c >= 0x7F ? kUnicode : kAsItIs;
+        of['"'] = of['\\'] = kBackslashed;
+        if (forScript) of['<'] = of['>'] = of['&'] = kUnicode;
+    }
+};
+constexpr EscapeTable kJsonEscapes(false), kScriptEscapes(true);
+
+// How many decimal digits a number from 10 up has: 2 to 20.
+uint32_t decimalLength(uint64_t value) {
+    uint32_t length = 2;
+    for (uint64_t bound = 100; length < 20 && value >= bound; bound *= 10) ++length;
+    return length;
 }
 
 } // namespace
@@ -81,22 +96,20 @@ void LineWriter::hex2(uint8_t value, bool upper) {
     cursor_ += 2;
 }
 
-void LineWriter::decimal(uint64_t value) {
-    char digits[20];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    while (value >= 100) {
+void LineWriter::manyDigits(uint64_t value) {
+    // Written in place from the last digit back, two digits a step.
+    uint32_t length = decimalLength(value);
+    reserve(length);
+    char* p = cursor_ + length;
+    cursor_ = p;
+    for (; value >= 100; value /= 100) {
         p -= 2;
         std::memcpy(p, kDigitPairs.text + 2 * (value % 100), 2);
-        value /= 100;
     }
-    if (value >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs.text + 2 * value, 2);
-    } else {
-        *--p = static_cast<char>('0' + value);
-    }
-    put(p, static_cast<size_t>(end - p));
+    if (value >= 10)
+        std::memcpy(p - 2, kDigitPairs.text + 2 * value, 2);
+    else
+        p[-1] = static_cast<char>('0' + value);
 }
 
 void LineWriter::jsonString(const char* text, size_t length) { escapedJsonString<false>(text, length); }
@@ -106,22 +119,25 @@ void LineWriter::scriptJsonString(const std::string& text) { escapedJsonString<t
 template <bool kForScript>
 void LineWriter::escapedJsonString(const char* text, size_t length) {
     reserve(length * 6 + 2); // every byte escaped at worst
-    *cursor_++ = '"';
+    char* to = cursor_;
+    *to++ = '"';
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape<kForScript>(c)) {
-            *cursor_++ = static_cast<char>(c);
-        } else if (c == '"' || c == '\\') {
-            *cursor_++ = '\\';
-            *cursor_++ = static_cast<char>(c);
+        auto escape = (kForScript ? kScriptEscapes : kJsonEscapes).of[c];
+        if (escape == kAsItIs) {
+            *to++ = static_cast<char>(c);
+        } else if (escape == kBackslashed) {
+            *to++ = '\\';
+            *to++ = static_cast<char>(c);
         } else {
-            std::memcpy(cursor_, "\\u00", 4);
-            cursor_[4] = kLowerHex[c >> 4];
-            cursor_[5] = kLowerHex[c & 0xF];
-            cursor_ += 6;
+            std::memcpy(to, "\\u00", 4);
+            to[4] = kLowerHex[c >> 4];
+            to[5] = kLowerHex[c & 0xF];
+            to += 6;
         }
     }
-    *cursor_++ = '"';
+    *to++ = '"';
+    cursor_ = to;
 }
 
 } // namespace vizmora

@@ -40,7 +40,10 @@ public:
     void hex8(uint32_t value);
     // Two lower- or upper-case hex digits of a byte.
     void hex2(uint8_t value, bool upper = true);
-    void decimal(uint64_t value);
+    void decimal(uint64_t value) {
+        if (value < 10) return put(static_cast<char>('0' + value));
+        manyDigits(value);
+    }
     // A JSON string literal: quotes and backslashes escaped, every byte outside
     // printable ASCII as \u00XX, so that each line is valid JSON in any encoding.
     void jsonString(const char* text, size_t length);
@@ -58,6 +61,7 @@ public:
 
 private:
     void makeRoom(size_t count);
+    void manyDigits(uint64_t value);
     template <bool kForScript>
     void escapedJsonString(const char* text, size_t length);
 
