@@ -34,11 +34,61 @@ struct EscapeTable {
 };
 constexpr EscapeTable kJsonEscapes(false), kScriptEscapes(true);
 
-// How many decimal digits a number from 10 up has: 2 to 20.
+// Whether any of the eight bytes of `word` needs an escape: below 0x20, from 0x7F up,
+// '"' or '\\', and inside a script '<', '>' or '&'. Each test is the classic bit trick
+// for "a byte below n" or "a zero byte" (of the word xor the byte); they may also flag
+// a byte that needs nothing, never miss one that does.
+template <bool kForScript>
+bool anyEscape(uint64_t word) {
+    const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    auto below = [&](uint64_t x, uint64_t n) { return (x - ones * n) & ~x & highs; };
+    auto equal = [&](uint64_t x, uint64_t c) { return below(x ^ (ones * c), 1); };
+    uint64_t found = below(word, 0x20) | (word & highs) | equal(word, 0x7F) | equal(word, '"') | equal(word, '\\');
+    if (kForScript) found |= equal(word, '<') | equal(word, '>') | equal(word, '&');
+    return found != 0;
+}
+
+const uint64_t kPowersOfTen[] = {1u,
+                                 10u,
+                                 100u,
+                                 1000u,
+                                 10000u,
+                                 100000u,
+                                 1000000u,
+                                 10000000u,
+                                 100000000u,
+                                 1000000000u,
+                                 10000000000u,
+                                 100000000000u,
+                                 1000000000000u,
+                                 10000000000000u,
+                                 100000000000000u,
+                                 1000000000000000u,
+                                 10000000000000000u,
+                                 100000000000000000u,
+                                 1000000000000000000u,
+                                 10000000000000000000u};
+
+// How many decimal digits a number from 1 up has: 1 to 20. A value of b bits has
+// floor(b log10 2) or one more (1233 / 4096 is log10 2 to four places).
 uint32_t decimalLength(uint64_t value) {
-    uint32_t length = 2;
-    for (uint64_t bound = 100; length < 20 && value >= bound; bound *= 10) ++length;
-    return length;
+    uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(value));
+    uint32_t guess = bits * 1233 >> 12;
+    return guess + (value >= kPowersOfTen[guess]);
+}
+
+// Writes the digits of `value` back from `end`, two a step.
+template <typename Unsigned>
+void digitsBefore(char* end, Unsigned value) {
+    char* p = end;
+    for (; value >= 100; value /= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs.text + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(p - 2, kDigitPairs.text + 2 * value, 2);
+    else
+        p[-1] = static_cast<char>('0' + value);
 }
 
 } // namespace
@@ -97,19 +147,15 @@ void LineWriter::hex2(uint8_t value, bool upper) {
 }
 
 void LineWriter::manyDigits(uint64_t value) {
-    // Written in place from the last digit back, two digits a step.
     uint32_t length = decimalLength(value);
     reserve(length);
-    char* p = cursor_ + length;
-    cursor_ = p;
-    for (; value >= 100; value /= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs.text + 2 * (value % 100), 2);
-    }
-    if (value >= 10)
-        std::memcpy(p - 2, kDigitPairs.text + 2 * value, 2);
+    char* end = cursor_ + length;
+    // Most numbers fit 32 bits, whose division by 100 is cheaper.
+    if (value <= UINT32_MAX)
+        digitsBefore(end, static_cast<uint32_t>(value));
     else
-        p[-1] = static_cast<char>('0' + value);
+        digitsBefore(end, value);
+    cursor_ = end;
 }
 
 void LineWriter::jsonString(const char* text, size_t length) { escapedJsonString<false>(text, length); }
@@ -121,8 +167,8 @@ void LineWriter::escapedJsonString(const char* text, size_t length) {
     reserve(length * 6 + 2); // every byte escaped at worst
     char* to = cursor_;
     *to++ = '"';
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t i = 0;
+    auto escaped = [&to](unsigned char c) {
         auto escape = (kForScript ? kScriptEscapes : kJsonEscapes).of[c];
         if (escape == kAsItIs) {
             *to++ = static_cast<char>(c);
@@ -135,7 +181,19 @@ void LineWriter::escapedJsonString(const char* text, size_t length) {
             to[5] = kLowerHex[c & 0xF];
             to += 6;
         }
+    };
+    // Eight bytes at a time while none needs an escape, then byte by byte.
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (!anyEscape<kForScript>(word)) {
+            std::memcpy(to, &word, 8);
+            to += 8;
+        } else {
+            for (size_t k = 0; k < 8; ++k) escaped(static_cast<unsigned char>(text[i + k]));
+        }
     }
+    for (; i < length; ++i) escaped(static_cast<unsigned char>(text[i]));
     *to++ = '"';
     cursor_ = to;
 }
