@@ -66,7 +66,10 @@ async function main() {
       await context.close();
     }
     loads.sort((a, b) => a - b);
-    const mb = (file) => (fs.statSync(file).size / 1048576).toFixed(1) + ' MB';
+    const mb = (file) => {
+      const size = fs.statSync(file).size;
+      return size < 1048576 ? Math.round(size / 1024) + ' KB' : (size / 1048576).toFixed(1) + ' MB';
+    };
     console.log(`| ${items} | ${mb(movie)} | ${mb(page)} | ${Math.round(loads[1])} ms | ${Math.round(hostMs)} ms |`);
   }
   await browser.close();
