@@ -91,6 +91,41 @@ void digitsBefore(char* end, Unsigned value) {
         p[-1] = static_cast<char>('0' + value);
 }
 
+// A JSON string literal written at `to`, which has room for 6 bytes a byte and 2.
+template <bool kForScript>
+char* escapedJsonString(char* to, const char* text, size_t length) {
+    *to++ = '"';
+    size_t i = 0;
+    auto escaped = [&to](unsigned char c) {
+        auto escape = (kForScript ? kScriptEscapes : kJsonEscapes).of[c];
+        if (escape == kAsItIs) {
+            *to++ = static_cast<char>(c);
+        } else if (escape == kBackslashed) {
+            *to++ = '\\';
+            *to++ = static_cast<char>(c);
+        } else {
+            std::memcpy(to, "\\u00", 4);
+            to[4] = kLowerHex[c >> 4];
+            to[5] = kLowerHex[c & 0xF];
+            to += 6;
+        }
+    };
+    // Eight bytes at a time while none needs an escape, then byte by byte.
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (!anyEscape<kForScript>(word)) {
+            std::memcpy(to, &word, 8);
+            to += 8;
+        } else {
+            for (size_t k = 0; k < 8; ++k) escaped(static_cast<unsigned char>(text[i + k]));
+        }
+    }
+    for (; i < length; ++i) escaped(static_cast<unsigned char>(text[i]));
+    *to++ = '"';
+    return to;
+}
+
 } // namespace
 
 LineWriter::LineWriter(std::FILE* stream, size_t capacity)
@@ -146,56 +181,30 @@ void LineWriter::hex2(uint8_t value, bool upper) {
     cursor_ += 2;
 }
 
-void LineWriter::manyDigits(uint64_t value) {
-    uint32_t length = decimalLength(value);
-    reserve(length);
-    char* end = cursor_ + length;
+char* putDecimal(char* to, uint64_t value) {
+    if (value < 10) {
+        *to = static_cast<char>('0' + value);
+        return to + 1;
+    }
+    char* end = to + decimalLength(value);
     // Most numbers fit 32 bits, whose division by 100 is cheaper.
     if (value <= UINT32_MAX)
         digitsBefore(end, static_cast<uint32_t>(value));
     else
         digitsBefore(end, value);
-    cursor_ = end;
+    return end;
 }
 
-void LineWriter::jsonString(const char* text, size_t length) { escapedJsonString<false>(text, length); }
+char* putJsonString(char* to, const char* text, size_t length) { return escapedJsonString<false>(to, text, length); }
 
-void LineWriter::scriptJsonString(const std::string& text) { escapedJsonString<true>(text.data(), text.size()); }
-
-template <bool kForScript>
-void LineWriter::escapedJsonString(const char* text, size_t length) {
+void LineWriter::jsonString(const char* text, size_t length) {
     reserve(length * 6 + 2); // every byte escaped at worst
-    char* to = cursor_;
-    *to++ = '"';
-    size_t i = 0;
-    auto escaped = [&to](unsigned char c) {
-        auto escape = (kForScript ? kScriptEscapes : kJsonEscapes).of[c];
-        if (escape == kAsItIs) {
-            *to++ = static_cast<char>(c);
-        } else if (escape == kBackslashed) {
-            *to++ = '\\';
-            *to++ = static_cast<char>(c);
-        } else {
-            std::memcpy(to, "\\u00", 4);
-            to[4] = kLowerHex[c >> 4];
-            to[5] = kLowerHex[c & 0xF];
-            to += 6;
-        }
-    };
-    // Eight bytes at a time while none needs an escape, then byte by byte.
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        if (!anyEscape<kForScript>(word)) {
-            std::memcpy(to, &word, 8);
-            to += 8;
-        } else {
-            for (size_t k = 0; k < 8; ++k) escaped(static_cast<unsigned char>(text[i + k]));
-        }
-    }
-    for (; i < length; ++i) escaped(static_cast<unsigned char>(text[i]));
-    *to++ = '"';
-    cursor_ = to;
+    cursor_ = putJsonString(cursor_, text, length);
+}
+
+void LineWriter::scriptJsonString(const std::string& text) {
+    reserve(text.size() * 6 + 2);
+    cursor_ = escapedJsonString<true>(cursor_, text.data(), text.size());
 }
 
 } // namespace vizmora
