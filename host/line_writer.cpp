@@ -35,17 +35,23 @@ struct EscapeTable {
 constexpr EscapeTable kJsonEscapes(false), kScriptEscapes(true);
 
 // Whether any of the eight bytes of `word` needs an escape: below 0x20, from 0x7F up,
-// '"' or '\\', and inside a script '<', '>' or '&'. Each test is the classic bit trick
-// for "a byte below n" or "a zero byte" (of the word xor the byte); they may also flag
-// a byte that needs nothing, never miss one that does.
+// '"' or '\\', and inside a script '<', '>' or '&'. Each test is a classic bit trick
+// that leaves a byte's top bit set: "a byte below n", "a zero byte" (of the word xor
+// the byte), "a byte whose top bit is set or set by adding 1". A borrow or carry may
+// also flag a byte that needs nothing, never miss one that does.
 template <bool kForScript>
-bool anyEscape(uint64_t word) {
+inline bool anyEscape(uint64_t word) {
     const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    auto below = [&](uint64_t x, uint64_t n) { return (x - ones * n) & ~x & highs; };
-    auto equal = [&](uint64_t x, uint64_t c) { return below(x ^ (ones * c), 1); };
-    uint64_t found = below(word, 0x20) | (word & highs) | equal(word, 0x7F) | equal(word, '"') | equal(word, '\\');
-    if (kForScript) found |= equal(word, '<') | equal(word, '>') | equal(word, '&');
-    return found != 0;
+    uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+    uint64_t found = (word - ones * 0x20) & ~word;         // below 0x20
+    found |= word | (word + ones);                          // from 0x7F: a top bit, or one carried into it
+    found |= (quote - ones) & ~quote;                       // a zero byte: '"'
+    found |= (backslash - ones) & ~backslash;               // '\\'
+    if (kForScript) {
+        uint64_t less = word ^ (ones * '<'), more = word ^ (ones * '>'), amp = word ^ (ones * '&');
+        found |= ((less - ones) & ~less) | ((more - ones) & ~more) | ((amp - ones) & ~amp);
+    }
+    return (found & highs) != 0;
 }
 
 const uint64_t kPowersOfTen[] = {1u,
@@ -119,6 +125,17 @@ char* escapedJsonString(char* to, const char* text, size_t length) {
             to += 8;
         } else {
             for (size_t k = 0; k < 8; ++k) escaped(static_cast<unsigned char>(text[i + k]));
+        }
+    }
+    // The last bytes of a long text: the word that ends the text overlaps bytes already
+    // written, which were plain if it holds none to escape, so it is written whole again.
+    if (i < length && length >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text + length - 8, 8);
+        if (!anyEscape<kForScript>(word)) {
+            std::memcpy(to - (8 - (length - i)), &word, 8);
+            to += length - i;
+            i = length;
         }
     }
     for (; i < length; ++i) escaped(static_cast<unsigned char>(text[i]));

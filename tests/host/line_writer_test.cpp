@@ -53,8 +53,9 @@ TEST(LineWriter, FormatsEveryLengthOfNumber) {
     }
 }
 
-// A byte that needs an escape, at every place in and after an eight-byte run, among
-// plain letters: each is found, whatever its neighbours.
+// A byte that needs an escape, at every place of texts from 1 to 19 bytes (whole
+// words, and the bytes after them), among plain letters: each is found, whatever its
+// neighbours.
 TEST(LineWriter, EscapesEachByteWhereverItLies) {
     struct {
         char byte;
@@ -65,13 +66,16 @@ TEST(LineWriter, EscapesEachByteWhereverItLies) {
                  {'\xFF', "\\u00ff", "\\u00ff"}, {'\0', "\\u0000", "\\u0000"}, {'<', "<", "\\u003c"},
                  {'>', ">", "\\u003e"}, {'&', "&", "\\u0026"}, {' ', " ", " "}, {'~', "~", "~"}};
     for (const auto& c : cases) {
-        for (size_t at = 0; at < 19; ++at) {
-            std::string text(19, 'q');
-            text[at] = c.byte;
-            std::string json = "\"" + std::string(at, 'q') + c.json + std::string(18 - at, 'q') + "\"";
-            std::string script = "\"" + std::string(at, 'q') + c.script + std::string(18 - at, 'q') + "\"";
-            EXPECT_EQ(written([&](auto& out) { out.jsonString(text); }), json) << int(c.byte) << " at " << at;
-            EXPECT_EQ(written([&](auto& out) { out.scriptJsonString(text); }), script) << int(c.byte) << " at " << at;
+        for (size_t length = 1; length <= 19; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'q');
+                text[at] = c.byte;
+                std::string before(at, 'q'), after(length - 1 - at, 'q');
+                EXPECT_EQ(written([&](auto& out) { out.jsonString(text); }), "\"" + before + c.json + after + "\"")
+                    << int(c.byte) << " at " << at << " of " << length;
+                EXPECT_EQ(written([&](auto& out) { out.scriptJsonString(text); }), "\"" + before + c.script + after + "\"")
+                    << int(c.byte) << " at " << at << " of " << length;
+            }
         }
     }
 }
