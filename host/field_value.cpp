@@ -152,24 +152,88 @@ double doubleFloat(uint64_t bits) {
     return value;
 }
 
-using NumberOf = double (*)(const Raw&);
-
-// The number each kind gives, in Kind order up to the colours; the colour, text and
-// bytes kinds are written otherwise.
-const NumberOf kNumbers[] = {
-    [](const Raw& raw) { return static_cast<double>(raw.bits); },                        // Unsigned
-    [](const Raw& raw) { return static_cast<double>(signExtended(raw)); },               // Signed
-    [](const Raw& raw) { return static_cast<double>(signExtended(raw)) / 256; },         // Fixed8
-    [](const Raw& raw) { return static_cast<double>(raw.bits) / 256; },                  // UnsignedFixed8
-    [](const Raw& raw) { return static_cast<double>(signExtended(raw)) / 65536; },       // Fixed16
-    [](const Raw& raw) { return halfFloat(static_cast<uint32_t>(raw.bits & 0xFFFF)); },  // Half
-    [](const Raw& raw) { return singleFloat(raw.bits); },                                // Single
-    [](const Raw& raw) { return doubleFloat(raw.bits); },                                // Double
-    [](const Raw& raw) { return doubleFloat(raw.bits << 32 | raw.bits >> 32); },         // SwappedDouble
-    [](const Raw& raw) { return static_cast<double>(raw.bits); },                        // VarUnsigned
-    [](const Raw& raw) { return static_cast<double>(signExtended(raw)); },               // VarSigned
+// A number that is a whole count of 2^-scale units, its sign apart: the integers
+// (scale 0) and the fixed-point kinds. Below 2^53 units it is exactly a double.
+struct Dyadic {
+    bool negative;
+    uint64_t units;
+    uint32_t scale;
 };
-static_assert(sizeof kNumbers / sizeof kNumbers[0] == static_cast<size_t>(Kind::Colour), "a reader per numeric kind");
+
+Dyadic unsignedUnits(const Raw& raw, uint32_t scale) { return {false, raw.bits, scale}; }
+
+Dyadic signedUnits(const Raw& raw, uint32_t scale) {
+    int64_t value = signExtended(raw);
+    uint64_t units = static_cast<uint64_t>(value);
+    return {value < 0, value < 0 ? 0 - units : units, scale};
+}
+
+// How each kind gives its number, in Kind order up to the colours: a dyadic number
+// (integers and fixed point), or a double (the IEEE 754 kinds). The colour, text and
+// bytes kinds are written otherwise.
+struct NumberRule {
+    Dyadic (*dyadic)(const Raw&);
+    double (*floating)(const Raw&);
+};
+
+const NumberRule kNumbers[] = {
+    {[](const Raw& raw) { return unsignedUnits(raw, 0); }, nullptr},                   // Unsigned
+    {[](const Raw& raw) { return signedUnits(raw, 0); }, nullptr},                     // Signed
+    {[](const Raw& raw) { return signedUnits(raw, 8); }, nullptr},                     // Fixed8
+    {[](const Raw& raw) { return unsignedUnits(raw, 8); }, nullptr},                   // UnsignedFixed8
+    {[](const Raw& raw) { return signedUnits(raw, 16); }, nullptr},                    // Fixed16
+    {nullptr, [](const Raw& raw) { return halfFloat(static_cast<uint32_t>(raw.bits & 0xFFFF)); }}, // Half
+    {nullptr, [](const Raw& raw) { return singleFloat(raw.bits); }},                   // Single
+    {nullptr, [](const Raw& raw) { return doubleFloat(raw.bits); }},                   // Double
+    {nullptr, [](const Raw& raw) { return doubleFloat(raw.bits << 32 | raw.bits >> 32); }}, // SwappedDouble
+    {[](const Raw& raw) { return unsignedUnits(raw, 0); }, nullptr},                   // VarUnsigned
+    {[](const Raw& raw) { return signedUnits(raw, 0); }, nullptr},                     // VarSigned
+};
+static_assert(sizeof kNumbers / sizeof kNumbers[0] == static_cast<size_t>(Kind::Colour), "a rule per numeric kind");
+
+const uint64_t kExactUnits = uint64_t{1} << 53;
+
+// 5^0 .. 5^16: 2^-f is 5^f / 10^f.
+const uint64_t kPowersOfFive[] = {1,           5,            25,            125,           625,
+                                  3125,        15625,        78125,         390625,        1953125,
+                                  9765625,     48828125,     244140625,     1220703125,    6103515625,
+                                  30517578125, 152587890625};
+
+uint32_t bitLength(uint64_t value) { return value ? 64 - static_cast<uint32_t>(__builtin_clzll(value)) : 0; }
+
+// Whether the shortest digits that read back to units / 2^scale (below 2^53 units)
+// are its exact decimal expansion, which has f = `fractionDigits` digits after the
+// point, the last a 5 (an odd multiple of 5^f over 10^f). A decimal with fewer
+// significant digits has a 0 there, so it lies at least 5 x 10^-f away. If that is
+// more than half the double's spacing at the value, 2^(L-scale-54) for a value of L
+// bits, no shorter decimal reads back to the value, and of the decimals as long as
+// the expansion the expansion itself is the nearest. That is: 2^(54-L+scale-f) > 5^(f-1).
+bool expansionIsShortest(uint64_t units, uint32_t scale, uint32_t fractionDigits) {
+    int power = 54 - static_cast<int>(bitLength(units)) + static_cast<int>(scale) - static_cast<int>(fractionDigits);
+    if (power <= 0) return false;
+    return power >= 63 || (uint64_t{1} << power) > kPowersOfFive[fractionDigits - 1];
+}
+
+// A dyadic number as JavaScript prints it. Below 2^53 units the shortest digits are
+// mostly the exact expansion, written by integer arithmetic: the whole part, and the
+// fraction's 2^-f multiples as f decimals. The others go through the double.
+void writeDyadic(LineWriter& out, const Dyadic& number) {
+    uint64_t fraction = number.units & ((uint64_t{1} << number.scale) - 1);
+    uint32_t trailingZeros = fraction ? static_cast<uint32_t>(__builtin_ctzll(fraction)) : number.scale;
+    uint32_t fractionDigits = number.scale - trailingZeros;
+    if (number.units >= kExactUnits ||
+        (fractionDigits && !expansionIsShortest(number.units, number.scale, fractionDigits))) {
+        double magnitude = std::ldexp(static_cast<double>(number.units), -static_cast<int>(number.scale));
+        return writeJsNumber(out, number.negative ? -magnitude : magnitude);
+    }
+    if (number.negative) out.put('-');
+    out.decimal(number.units >> number.scale);
+    if (!fractionDigits) return;
+    uint64_t decimals = (fraction >> trailingZeros) * kPowersOfFive[fractionDigits];
+    char text[17] = {'.'};
+    for (uint32_t k = fractionDigits; k > 0; --k, decimals /= 10) text[k] = static_cast<char>('0' + decimals % 10);
+    out.put(text, fractionDigits + 1);
+}
 
 const char kLowerHex[] = "0123456789abcdef";
 const char kUpperHex[] = "0123456789ABCDEF";
@@ -302,7 +366,9 @@ void writeFieldValue(LineWriter& out, const FieldInfo& field, uint32_t start, ui
     if (row.kind == Kind::Text) return writeText(out, start, end, movie);
     Raw raw = kPlacements[field.placement](field, row, start, movie);
     if (row.kind == Kind::Colour || row.kind == Kind::ArgbColour) return writeColour(out, row.kind, row.size, raw);
-    double value = kNumbers[static_cast<size_t>(row.kind)](raw);
+    const NumberRule& rule = kNumbers[static_cast<size_t>(row.kind)];
+    if (rule.dyadic) return writeDyadic(out, rule.dyadic(raw));
+    double value = rule.floating(raw);
     if (std::isfinite(value)) return writeJsNumber(out, value);
     out.put('"');
     writeJsNumber(out, value);

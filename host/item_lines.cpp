@@ -1,5 +1,7 @@
 #include "item_lines.h"
 
+#include <cstring>
+
 #include "swf_format.h"
 
 namespace vizmora {
@@ -54,26 +56,39 @@ void writePlacement(LineWriter& out, const FieldInfo& field) {
 void writeJsonField(LineWriter& out, const ParseItemDesc& item, const ByteView& movie) {
     FieldInfo field = fieldInfo(item.reserved);
     if (!field.typed()) return;
-    out.put(",\"type\":\"", 9);
-    out.put(fieldTypeName(field.type));
-    out.put('"');
+    const char* name = fieldTypeName(field.type);
+    size_t nameLength = std::strlen(name);
+    char* to = out.room(sizeof ",\"type\":\"\"" + nameLength);
+    to = putLiteral(to, ",\"type\":\"");
+    std::memcpy(to, name, nameLength);
+    to += nameLength;
+    *to++ = '"';
+    out.done(to);
     if (field.hasValue()) {
         out.put(",\"value\":", 9);
         writeFieldValue(out, field, item.start, item.end, movie);
     }
+    // The placement's numbers: a signed byte and a count, or a shift and a width.
+    to = out.room(sizeof ",\"shift\":,\"width\":" + 2 * kLongestDecimal);
     if (field.placement == PARSE_PLACE_BITS) {
-        out.put(",\"bits\":[", 9);
-        signedDecimal(out, field.first);
-        out.put(',');
-        out.decimal(field.count);
-        out.put(']');
+        to = putLiteral(to, ",\"bits\":[");
+        if (field.first < 0) *to++ = '-';
+        to = putDecimal(to, static_cast<uint32_t>(field.first < 0 ? -field.first : field.first));
+        *to++ = ',';
+        to = putDecimal(to, field.count);
+        *to++ = ']';
     } else if (field.placement == PARSE_PLACE_WORD) {
-        out.put(",\"shift\":", 9);
-        out.decimal(field.shift);
-        out.put(",\"width\":", 9);
-        out.decimal(field.width);
+        to = putLiteral(to, ",\"shift\":");
+        to = putDecimal(to, field.shift);
+        to = putLiteral(to, ",\"width\":");
+        to = putDecimal(to, field.width);
     }
+    out.done(to);
 }
+
+// The numbers and the label of a JSON line, at most this long with the label's
+// escapes: six keys and five numbers of up to ten digits.
+const size_t kJsonLineHead = sizeof "{\"depth\":,\"start\":,\"end\":,\"name\":,\"deferred\":,\"tagCode\":" + 5 * kLongestDecimal;
 
 } // namespace
 
@@ -85,18 +100,21 @@ LeafBytes leafBytes(const ParseItemDesc& item, const uint8_t* buffer, size_t siz
 
 void writeJsonLine(LineWriter& out, const ParseItemDesc& item, int depth, const LeafBytes* bytes,
                    const ByteView& movie) {
-    out.put("{\"depth\":", 9);
-    out.decimal(static_cast<uint32_t>(depth));
-    out.put(",\"start\":", 9);
-    out.decimal(item.start);
-    out.put(",\"end\":", 7);
-    out.decimal(item.end);
-    out.put(",\"name\":", 8);
-    out.jsonString(item.name, labelLength(item));
-    out.put(",\"deferred\":", 12);
-    out.decimal(item.deferred);
-    out.put(",\"tagCode\":", 11);
-    out.decimal(item.tagCode);
+    size_t label = labelLength(item);
+    char* to = out.room(kJsonLineHead + 6 * label + 2);
+    to = putLiteral(to, "{\"depth\":");
+    to = putDecimal(to, static_cast<uint32_t>(depth));
+    to = putLiteral(to, ",\"start\":");
+    to = putDecimal(to, item.start);
+    to = putLiteral(to, ",\"end\":");
+    to = putDecimal(to, item.end);
+    to = putLiteral(to, ",\"name\":");
+    to = putJsonString(to, item.name, label);
+    to = putLiteral(to, ",\"deferred\":");
+    to = putDecimal(to, item.deferred);
+    to = putLiteral(to, ",\"tagCode\":");
+    to = putDecimal(to, item.tagCode);
+    out.done(to);
     if (item.reserved) writeJsonField(out, item, movie);
     if (bytes) {
         out.put(",\"bytes\":\"", 10);

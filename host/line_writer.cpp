@@ -19,11 +19,128 @@ struct DigitPairs {
 };
 const DigitPairs kDigitPairs;
 
-// Bytes that a JSON string cannot hold as they are, and inside a script element also
-// those that could close it or start markup.
+// How a byte goes into a JSON string: as it is, after a backslash, or as \u00XX.
+// Inside an HTML <script> element '<', '>' and '&' are written as \u00XX too, so that
+// the text can neither close the element nor start markup.
+enum Escape : uint8_t { kAsItIs, kBackslashed, kUnicode };
+
+struct EscapeTable {
+    uint8_t of[256];
+    constexpr explicit EscapeTable(bool forScript) : of() {
+        for (int c = 0; c < 256; ++c) of[c] = c < 0x20 || c >= 0x7F ? kUnicode : kAsItIs;
+        of['"'] = of['\\'] = kBackslashed;
+        if (forScript) of['<'] = of['>'] = of['&'] = kUnicode;
+    }
+};
+constexpr EscapeTable kJsonEscapes(false), kScriptEscapes(true);
+
+// Whether any of the eight bytes of `word` needs an escape: below 0x20, from 0x7F up,
+// '"' or '\\', and inside a script '<', '>' or '&'. Each test is a classic bit trick
+// that leaves a byte's top bit set: "a byte below n", "a zero byte" (of the word xor
+// the byte), "a byte whose top bit is set or set by adding 1". A borrow or carry may
+// also flag a byte that needs nothing, never miss one that does.
 template <bool kForScript>
-bool needsEscape(unsigned char c) {
-    return c < 0x20 || c >= 0x7F || c == '"' || c == '\\' || (kForScript && (c == '<' || c == '>' || c == '&'));
+inline bool anyEscape(uint64_t word) {
+    const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+    uint64_t found = (word - ones * 0x20) & ~word;         // below 0x20
+    found |= word | (word + ones);                          // from 0x7F: a top bit, or one carried into it
+    found |= (quote - ones) & ~quote;                       // a zero byte: '"'
+    found |= (backslash - ones) & ~backslash;               // '\\'
+    if (kForScript) {
+        uint64_t less = word ^ (ones * '<'), more = word ^ (ones * '>'), amp = word ^ (ones * '&');
+        found |= ((less - ones) & ~less) | ((more - ones) & ~more) | ((amp - ones) & ~amp);
+    }
+    return (found & highs) != 0;
+}
+
+const uint64_t kPowersOfTen[] = {1u,
+                                 10u,
+                                 100u,
+                                 1000u,
+                                 10000u,
+                                 100000u,
+                                 1000000u,
+                                 10000000u,
+                                 100000000u,
+                                 1000000000u,
+                                 10000000000u,
+                                 100000000000u,
+                                 1000000000000u,
+                                 10000000000000u,
+                                 100000000000000u,
+                                 1000000000000000u,
+                                 10000000000000000u,
+                                 100000000000000000u,
+                                 1000000000000000000u,
+                                 10000000000000000000u};
+
+// How many decimal digits a number from 1 up has: 1 to 20. A value of b bits has
+// floor(b log10 2) or one more (1233 / 4096 is log10 2 to four places).
+uint32_t decimalLength(uint64_t value) {
+    uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(value));
+    uint32_t guess = bits * 1233 >> 12;
+    return guess + (value >= kPowersOfTen[guess]);
+}
+
+// Writes the digits of `value` back from `end`, two a step.
+template <typename Unsigned>
+void digitsBefore(char* end, Unsigned value) {
+    char* p = end;
+    for (; value >= 100; value /= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs.text + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(p - 2, kDigitPairs.text + 2 * value, 2);
+    else
+        p[-1] = static_cast<char>('0' + value);
+}
+
+// A JSON string literal written at `to`, which has room for 6 bytes a byte and 2.
+template <bool kForScript>
+char* escapedJsonString(char* to, const char* text, size_t length) {
+    *to++ = '"';
+    size_t i = 0;
+    auto escaped = [&to](unsigned char c) {
+        auto escape = (kForScript ? kScriptEscapes : kJsonEscapes).of[c];
+        if (escape == kAsItIs) {
+            *to++ = static_cast<char>(c);
+        } else if (escape == kBackslashed) {
+            *to++ = '\\';
+            *to++ = static_cast<char>(c);
+        } else {
+            std::memcpy(to, "\\u00", 4);
+            to[4] = kLowerHex[c >> 4];
+            to[5] = kLowerHex[c & 0xF];
+            to += 6;
+        }
+    };
+    // Eight bytes at a time while none needs an escape, then byte by byte.
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (!anyEscape<kForScript>(word)) {
+            std::memcpy(to, &word, 8);
+            to += 8;
+        } else {
+            for (size_t k = 0; k < 8; ++k) escaped(static_cast<unsigned char>(text[i + k]));
+        }
+    }
+    // The last bytes of a long text: the word that ends the text overlaps bytes already
+    // written, which were plain if it holds none to escape, so it is written whole again.
+    if (i < length && length >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text + length - 8, 8);
+        if (!anyEscape<kForScript>(word)) {
+            std::memcpy(to - (8 - (length - i)), &word, 8);
+            to += length - i;
+            i = length;
+        }
+    }
+    for (; i < length; ++i) escaped(static_cast<unsigned char>(text[i]));
+    *to++ = '"';
+    return to;
 }
 
 } // namespace
@@ -81,47 +198,30 @@ void LineWriter::hex2(uint8_t value, bool upper) {
     cursor_ += 2;
 }
 
-void LineWriter::decimal(uint64_t value) {
-    char digits[20];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    while (value >= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs.text + 2 * (value % 100), 2);
-        value /= 100;
+char* putDecimal(char* to, uint64_t value) {
+    if (value < 10) {
+        *to = static_cast<char>('0' + value);
+        return to + 1;
     }
-    if (value >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs.text + 2 * value, 2);
-    } else {
-        *--p = static_cast<char>('0' + value);
-    }
-    put(p, static_cast<size_t>(end - p));
+    char* end = to + decimalLength(value);
+    // Most numbers fit 32 bits, whose division by 100 is cheaper.
+    if (value <= UINT32_MAX)
+        digitsBefore(end, static_cast<uint32_t>(value));
+    else
+        digitsBefore(end, value);
+    return end;
 }
 
-void LineWriter::jsonString(const char* text, size_t length) { escapedJsonString<false>(text, length); }
+char* putJsonString(char* to, const char* text, size_t length) { return escapedJsonString<false>(to, text, length); }
 
-void LineWriter::scriptJsonString(const std::string& text) { escapedJsonString<true>(text.data(), text.size()); }
-
-template <bool kForScript>
-void LineWriter::escapedJsonString(const char* text, size_t length) {
+void LineWriter::jsonString(const char* text, size_t length) {
     reserve(length * 6 + 2); // every byte escaped at worst
-    *cursor_++ = '"';
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape<kForScript>(c)) {
-            *cursor_++ = static_cast<char>(c);
-        } else if (c == '"' || c == '\\') {
-            *cursor_++ = '\\';
-            *cursor_++ = static_cast<char>(c);
-        } else {
-            std::memcpy(cursor_, "\\u00", 4);
-            cursor_[4] = kLowerHex[c >> 4];
-            cursor_[5] = kLowerHex[c & 0xF];
-            cursor_ += 6;
-        }
-    }
-    *cursor_++ = '"';
+    cursor_ = putJsonString(cursor_, text, length);
+}
+
+void LineWriter::scriptJsonString(const std::string& text) {
+    reserve(text.size() * 6 + 2);
+    cursor_ = escapedJsonString<true>(cursor_, text.data(), text.size());
 }
 
 } // namespace vizmora

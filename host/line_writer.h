@@ -11,6 +11,17 @@
 
 namespace vizmora {
 
+// The formatters on their own, writing at `to` into room the caller has made (at
+// most 20 bytes for a number, 6 a byte plus 2 for a JSON string) and returning the end.
+char* putDecimal(char* to, uint64_t value);
+char* putJsonString(char* to, const char* text, size_t length);
+template <size_t N>
+char* putLiteral(char* to, const char (&text)[N]) {
+    std::memcpy(to, text, N - 1);
+    return to + N - 1;
+}
+const size_t kLongestDecimal = 20;
+
 class LineWriter {
 public:
     // Where full buffers go: a stdio stream, or a string for tests and page writers.
@@ -35,12 +46,22 @@ public:
     }
     void put(const char* text) { put(text, std::strlen(text)); }
     void put(const std::string& text) { put(text.data(), text.size()); }
+    // Room for `count` bytes at the cursor, for a line's pieces to be written with the
+    // put functions above without a check each; `done` takes the end they reached.
+    char* room(size_t count) {
+        reserve(count);
+        return cursor_;
+    }
+    void done(char* end) { cursor_ = end; }
     void spaces(size_t count);
     // Eight upper-case hex digits, as the text output shows offsets.
     void hex8(uint32_t value);
     // Two lower- or upper-case hex digits of a byte.
     void hex2(uint8_t value, bool upper = true);
-    void decimal(uint64_t value);
+    void decimal(uint64_t value) {
+        reserve(kLongestDecimal);
+        cursor_ = putDecimal(cursor_, value);
+    }
     // A JSON string literal: quotes and backslashes escaped, every byte outside
     // printable ASCII as \u00XX, so that each line is valid JSON in any encoding.
     void jsonString(const char* text, size_t length);
@@ -58,8 +79,6 @@ public:
 
 private:
     void makeRoom(size_t count);
-    template <bool kForScript>
-    void escapedJsonString(const char* text, size_t length);
 
     std::FILE* stream_ = nullptr;
     std::string* text_ = nullptr;

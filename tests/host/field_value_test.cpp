@@ -213,6 +213,69 @@ TEST(JsNumber, PrintsAsJavaScriptDoes) {
     for (const auto& c : cases) EXPECT_EQ(vizmora::jsNumber(c.value), c.text) << c.text;
 }
 
+// Integers and fixed-point values are printed from their bits by integer arithmetic
+// where the exact expansion is provably the shortest; the double's shortest digits
+// (jsNumber) are the rule they must match, on every 8.8 value and on every 16.16
+// fraction over whole parts from the least to the largest.
+std::string valueOfBytes(uint32_t reserved, std::vector<uint8_t> bytes) {
+    vizmora::ByteView movie{bytes.data(), bytes.size()};
+    return vizmora::fieldValueText(vizmora::fieldInfo(reserved), 0, static_cast<uint32_t>(bytes.size() - 1), movie);
+}
+
+TEST(FieldValue, FixedPointAsTheDoublesShortestDigits) {
+    for (uint32_t bits = 0; bits < 0x10000; ++bits) {
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};
+        ASSERT_EQ(valueOfBytes(PARSE_FIELD_BYTES_OF(PARSE_FIELD_FIXED8), bytes),
+                  vizmora::jsNumber(static_cast<int16_t>(bits) / 256.0)) << bits;
+        ASSERT_EQ(valueOfBytes(PARSE_FIELD_BYTES_OF(PARSE_FIELD_UFIXED8), bytes), vizmora::jsNumber(bits / 256.0)) << bits;
+    }
+    const int32_t wholes[] = {-32768, -32767, -16385, -1000, -2, -1, 0, 1, 2, 3, 7, 100, 9999, 16384, 32767};
+    for (int32_t whole : wholes) {
+        for (uint32_t fraction = 0; fraction < 0x10000; ++fraction) {
+            uint32_t bits = static_cast<uint32_t>(whole) << 16 | fraction;
+            std::vector<uint8_t> bytes = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                                          static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+            ASSERT_EQ(valueOfBytes(PARSE_FIELD_BYTES_OF(PARSE_FIELD_FIXED), bytes),
+                      vizmora::jsNumber(static_cast<int32_t>(bits) / 65536.0)) << std::hex << bits;
+        }
+    }
+    // Every whole part, with odd fractions (all sixteen digits) and random ones.
+    uint32_t state = 0x2545F491u;
+    for (uint32_t whole = 0; whole < 0x10000; ++whole) {
+        for (int sample = 0; sample < 8; ++sample) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            uint32_t bits = whole << 16 | (sample < 4 ? (state | 1) & 0xFFFF : state & 0xFFFF);
+            std::vector<uint8_t> bytes = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                                          static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+            ASSERT_EQ(valueOfBytes(PARSE_FIELD_BYTES_OF(PARSE_FIELD_FIXED), bytes),
+                      vizmora::jsNumber(static_cast<int32_t>(bits) / 65536.0)) << std::hex << bits;
+        }
+    }
+}
+
+// FB fields wider than 32 bits: up to 2^53 units the value is exact, beyond it the
+// double rounds; the digits are the double's either way.
+TEST(FieldValue, WideFixedPointBitFieldsAsTheDoublesShortestDigits) {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (uint32_t count = 33; count <= 64; ++count) {
+        for (int sample = 0; sample < 2000; ++sample) {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            // Short and long runs of ones and zeros, as well as mixed bits.
+            uint64_t bits = sample % 3 == 0 ? state : sample % 3 == 1 ? state >> (state & 63) : ~(state >> (state & 63));
+            std::vector<uint8_t> bytes(8);
+            for (int k = 0; k < 8; ++k) bytes[k] = static_cast<uint8_t>(bits >> (56 - 8 * k));
+            uint64_t field = count == 64 ? bits : bits >> (64 - count);
+            int64_t units = count == 64 ? static_cast<int64_t>(field)
+                                        : static_cast<int64_t>(field << (64 - count)) >> (64 - count);
+            ASSERT_EQ(valueOfBytes(PARSE_FIELD_BITS_OF(PARSE_FIELD_FB, 0, count), bytes),
+                      vizmora::jsNumber(static_cast<double>(units) / 65536))
+                << count << " " << std::hex << bits;
+            ASSERT_EQ(valueOfBytes(PARSE_FIELD_BITS_OF(PARSE_FIELD_SB, 0, count), bytes),
+                      vizmora::jsNumber(static_cast<double>(units))) << count << " " << std::hex << bits;
+        }
+    }
+}
+
 TEST(FieldInfo, TakesTheWordApartAsTheContractPacksIt) {
     vizmora::FieldInfo bits = vizmora::fieldInfo(PARSE_FIELD_BITS_OF(PARSE_FIELD_SB, -3, 200));
     EXPECT_EQ(bits.type, uint32_t{PARSE_FIELD_SB});

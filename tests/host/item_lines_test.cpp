@@ -199,4 +199,33 @@ TEST(JsonLine, TypedItemsAddTypeValueAndPlacement) {
     }
 }
 
+// The longest lines, written into a buffer of one byte: each piece asks for the room
+// it needs, so the buffer grows to hold it and every byte arrives.
+TEST(JsonLine, TheLongestLinesFitTheRoomTheyAskFor) {
+    ParseItemDesc desc = item(0xFFFFFFFFu, 0xFFFFFFFFu, "", 0xFFFFFFFFu, 0xFFFFFFFFu);
+    std::memset(desc.name, 0x01, sizeof desc.name - 1);
+    std::string name;
+    for (size_t k = 0; k + 1 < sizeof desc.name; ++k) name += "\\u0001";
+    const std::string head = "{\"depth\":2147483647,\"start\":4294967295,\"end\":4294967295,\"name\":\"" + name +
+                             "\",\"deferred\":4294967295,\"tagCode\":4294967295";
+    struct {
+        uint32_t reserved;
+        const char* tail;
+    } cases[] = {
+        {0, "}\n"},
+        {PARSE_FIELD_BITS_OF(PARSE_FIELD_SB, -128, 255), ",\"type\":\"SB\",\"value\":0,\"bits\":[-128,255]}\n"},
+        {PARSE_FIELD_WORD_OF(PARSE_FIELD_DOUBLE_SWAPPED, 255, 255),
+         ",\"type\":\"DOUBLE_SWAPPED\",\"value\":0,\"shift\":255,\"width\":255}\n"},
+    };
+    for (const auto& c : cases) {
+        desc.reserved = c.reserved;
+        std::string text;
+        {
+            vizmora::LineWriter out(&text, 1);
+            vizmora::writeJsonLine(out, desc, 2147483647);
+        }
+        EXPECT_EQ(text, head + c.tail);
+    }
+}
+
 } // namespace

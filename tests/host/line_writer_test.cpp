@@ -1,7 +1,9 @@
 // The formatters behind every line vizmora prints.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "line_writer.h"
 
@@ -36,6 +38,46 @@ TEST(LineWriter, FormatsNumbers) {
 TEST(LineWriter, EscapesJsonStrings) {
     EXPECT_EQ(written([](auto& out) { out.jsonString(std::string("a\"b\\c\n\x7F\xFF\0z", 10)); }),
               "\"a\\\"b\\\\c\\u000a\\u007f\\u00ff\\u0000z\"");
+}
+
+// Every count of digits, at both of its ends, against snprintf.
+TEST(LineWriter, FormatsEveryLengthOfNumber) {
+    uint64_t power = 1;
+    for (int digits = 1; digits <= 20; ++digits) {
+        for (uint64_t value : {power, power * 9 + (power - 1), power + 1}) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(value));
+            EXPECT_EQ(written([&](auto& out) { out.decimal(value); }), expected);
+        }
+        if (digits < 20) power *= 10;
+    }
+}
+
+// A byte that needs an escape, at every place of texts from 1 to 19 bytes (whole
+// words, and the bytes after them), among plain letters: each is found, whatever its
+// neighbours.
+TEST(LineWriter, EscapesEachByteWhereverItLies) {
+    struct {
+        char byte;
+        const char* json;
+        const char* script;
+    } cases[] = {{'"', "\\\"", "\\\""}, {'\\', "\\\\", "\\\\"}, {'\n', "\\u000a", "\\u000a"},
+                 {'\x1F', "\\u001f", "\\u001f"}, {'\x7F', "\\u007f", "\\u007f"}, {'\x80', "\\u0080", "\\u0080"},
+                 {'\xFF', "\\u00ff", "\\u00ff"}, {'\0', "\\u0000", "\\u0000"}, {'<', "<", "\\u003c"},
+                 {'>', ">", "\\u003e"}, {'&', "&", "\\u0026"}, {' ', " ", " "}, {'~', "~", "~"}};
+    for (const auto& c : cases) {
+        for (size_t length = 1; length <= 19; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'q');
+                text[at] = c.byte;
+                std::string before(at, 'q'), after(length - 1 - at, 'q');
+                EXPECT_EQ(written([&](auto& out) { out.jsonString(text); }), "\"" + before + c.json + after + "\"")
+                    << int(c.byte) << " at " << at << " of " << length;
+                EXPECT_EQ(written([&](auto& out) { out.scriptJsonString(text); }), "\"" + before + c.script + after + "\"")
+                    << int(c.byte) << " at " << at << " of " << length;
+            }
+        }
+    }
 }
 
 TEST(LineWriter, KeepsEveryByteAcrossManyFlushes) {
