@@ -388,12 +388,14 @@ uint32_t readAbcFile(DecodeContext& context, ItemHandle parent, uint32_t start, 
     fields.u16("MinorVersion (%u)");
     fields.u16("MajorVersion (%u)");
     if (fields.more()) readConstantPool(fields, names);
+    names.tablesRead();
     auto read = [&names](void (*entry)(AbcFields&, const AbcNames&, uint32_t)) {
         return [&names, entry](AbcFields& list, uint32_t index) { entry(list, names, index); };
     };
     if (fields.more()) readList(fields, "Methods", false, read(readMethod));
     if (fields.more()) readList(fields, "Metadata", false, read(readMetadata));
     if (fields.more()) readClasses(fields, names);
+    names.classesRead();
     if (fields.more()) readList(fields, "Scripts", false, read(readScript));
     if (fields.more()) readList(fields, "MethodBodies", false, read(readMethodBody));
     if (fields.more()) fields.rest("Bytes after the bytecode");

@@ -3,6 +3,7 @@
 // byte and one item per operand. The stream has no markers, so after an opcode that
 // is not in the table the rest of the code is one item.
 #include <array>
+#include <string_view>
 
 #include "abc_reader.h"
 
@@ -49,7 +50,7 @@ enum class Shown : uint8_t {
 };
 
 struct OperandKind {
-    const char* label;
+    std::string_view label;
     Encoding encoding;
     Pool pool;
     Shown shown;
@@ -86,7 +87,7 @@ const OperandKind& kindOf(Operand operand) { return kOperandKinds[static_cast<si
 
 struct Opcode {
     uint8_t code;
-    const char* name;
+    std::string_view name;
     std::array<Operand, 4> operands;
 };
 
@@ -309,15 +310,12 @@ uint32_t typeOf(Encoding encoding) {
 }
 
 // An operand's entry in its table, written once for the instruction's label and its own.
-struct OperandText {
-    Text entry;
-    bool resolved = false;
-};
+using OperandText = AbcNames::EntryText;
 
-OperandText operandText(const AbcNames& names, const OperandKind& kind, const OperandValue& operand) {
-    OperandText text;
-    if (kind.pool != Pool::None && operand.complete) text.resolved = names.putEntry(text.entry, kind.pool, operand.value);
-    return text;
+OperandText operandText(const AbcNames& names, const OperandKind& kind, const OperandValue& operand,
+                        Text& scratch) {
+    if (kind.pool == Pool::None || !operand.complete) return {"", 0, false};
+    return names.entryText(kind.pool, operand.value, scratch);
 }
 
 // How the instruction's label shows one operand.
@@ -326,7 +324,7 @@ void putOperand(Text& label, const OperandKind& kind, uint32_t value, const Oper
     case Shown::Entry:
         label.put(" ");
         if (text.resolved)
-            label.put(text.entry.chars, text.entry.length);
+            label.put(text.chars, text.length);
         else
             label.putNumber(value);
         break;
@@ -342,12 +340,12 @@ void putOperand(Text& label, const OperandKind& kind, uint32_t value, const Oper
 void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandValue& operand,
                  const OperandText& text) {
     Text label;
-    label.putName(kind.label);
+    label.put(kind.label.data(), static_cast<uint32_t>(kind.label.size()));
     if (!operand.complete) {
         label.put(" (cut off)");
     } else if (kind.pool != Pool::None) {
         label.put(" ").putNumber(operand.value);
-        if (text.resolved) label.put(": ").put(text.entry.chars, text.entry.length);
+        if (text.resolved) label.put(": ").put(text.chars, text.length);
     } else {
         label.put(" (");
         if (kind.shown == Shown::Signed)
@@ -375,22 +373,23 @@ void readCaseOffsets(AbcFields& instruction) {
 void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) {
     // The operands are read ahead for the label, then read again for their items.
     Text label;
-    label.putName(row.name);
+    label.put(row.name.data(), static_cast<uint32_t>(row.name.size()));
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
-    OperandText texts[4];
+    OperandText texts[4] = {};
+    Text scratch[4]; // for entries of tables not yet complete
     bool complete = true;
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {
         const OperandKind& kind = kindOf(row.operands[index]);
         values[index] = peekOperand(code, at, kind.encoding);
-        texts[index] = operandText(names, kind, values[index]);
+        texts[index] = operandText(names, kind, values[index], scratch[index]);
         putOperand(label, kind, values[index].value, texts[index]);
         complete = complete && values[index].complete;
         at += values[index].size;
     }
     if (!complete) {
         label = Text();
-        label.putName(row.name).put(" (cut off)");
+        label.put(row.name.data(), static_cast<uint32_t>(row.name.size())).put(" (cut off)");
     }
     AbcFields instruction = code.group(label);
     Text opcode;
@@ -418,7 +417,7 @@ void readCode(AbcFields& code, const AbcNames& names) {
             return;
         }
         if (row->operands[0] == Operand::None)
-            code.field(1, PARSE_FIELD_UI8, "%s", row->name);
+            code.field(1, PARSE_FIELD_UI8, row->name);
         else
             readInstruction(code, names, *row);
     }

@@ -165,6 +165,14 @@ ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& label) {
     return item;
 }
 
+ItemHandle AbcFields::field(uint32_t size, uint32_t type, std::string_view label) {
+    if (!clip(size)) return nullptr;
+    context_->out.describeNext(PARSE_FIELD_BYTES_OF(type));
+    ItemHandle item = context_->out.addText(parent_, offset_, offset_ + size - 1, label.data(), label.size());
+    offset_ += size;
+    return item;
+}
+
 ItemHandle AbcFields::field(uint32_t size, uint32_t type, const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -347,6 +355,51 @@ bool AbcNames::putEntry(Text& text, Pool pool, uint32_t index) const {
         return true;
     default: return false;
     }
+}
+
+size_t AbcNames::keptCount(Pool pool) const {
+    if (!tablesRead_) return 0;
+    switch (pool) {
+    case Pool::Int: return ints.size();
+    case Pool::Uint: return uints.size();
+    case Pool::Double: return doubles.size();
+    case Pool::String: return strings.size();
+    case Pool::Namespace: return namespaces.size();
+    case Pool::Multiname: return multinames.size();
+    case Pool::Class: return classesRead_ ? classNames.size() : 0;
+    default: return 0;
+    }
+}
+
+const char* AbcNames::keep(const Text& text) const {
+    if (chunks_.empty() || kChunkSize - chunkUsed_ < text.length) {
+        chunks_.push_back(std::make_unique<char[]>(kChunkSize));
+        chunkUsed_ = 0;
+    }
+    char* chars = chunks_.back().get() + chunkUsed_;
+    std::memcpy(chars, text.chars, text.length);
+    chunkUsed_ += text.length;
+    return chars;
+}
+
+AbcNames::EntryText AbcNames::entryText(Pool pool, uint32_t index, Text& scratch) const {
+    size_t count = keptCount(pool);
+    if (index >= count) {
+        // Past the entries (putEntry writes nothing), or a table that may still grow.
+        bool resolved = putEntry(scratch, pool, index);
+        return {scratch.chars, scratch.length, resolved};
+    }
+    std::vector<Kept>& slots = kept_[static_cast<size_t>(pool)];
+    if (slots.size() != count) slots.resize(count);
+    Kept& slot = slots[index];
+    if (!slot.written) {
+        Text text;
+        slot.resolved = putEntry(text, pool, index);
+        slot.chars = keep(text);
+        slot.length = static_cast<uint8_t>(text.length);
+        slot.written = true;
+    }
+    return {slot.chars, slot.length, slot.resolved};
 }
 
 void putEntryAfter(Text& text, const AbcNames& names, Pool pool, uint32_t index) {

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "decode_context.h"
@@ -102,6 +104,7 @@ public:
     ItemHandle field(uint32_t size, uint32_t type, const char* format, ...) TAGLOOM_LABEL_FORMAT(4, 5);
     // The same with a label already written.
     ItemHandle field(uint32_t size, uint32_t type, const Text& label);
+    ItemHandle field(uint32_t size, uint32_t type, std::string_view label);
     // The u30 at the cursor as one field; the label shows its value with %u.
     uint32_t u30(const char* label);
     uint16_t u16(const char* label);
@@ -177,11 +180,47 @@ public:
     // table's entries are not shown or the index is past the entries read.
     bool putEntry(Text& text, Pool pool, uint32_t index) const;
 
+    // What putEntry writes into an empty label; `resolved` is its answer.
+    struct EntryText {
+        const char* chars;
+        uint32_t length;
+        bool resolved;
+    };
+    // Once the tables an entry's text reads are complete (tablesRead(), classesRead())
+    // each entry is written once and kept, for the many instructions that name it;
+    // before that it is written into `scratch` each time.
+    EntryText entryText(Pool pool, uint32_t index, Text& scratch) const;
+    // The constant pool has been read: its tables no longer grow.
+    void tablesRead() { tablesRead_ = true; }
+    // The instances have been read: so have the classes' names.
+    void classesRead() { classesRead_ = true; }
+
     // The bytecode's end, for the type parameters of a TypeName read again.
     uint32_t end = 0;
 
 private:
+    // An entry's kept text: `length` characters of a chunk, once `written`.
+    struct Kept {
+        const char* chars = nullptr;
+        uint8_t length = 0;
+        bool resolved = false;
+        bool written = false;
+    };
+    static constexpr size_t kPoolCount = static_cast<size_t>(Pool::Exception) + 1;
+    static constexpr uint32_t kChunkSize = 4096;
+
+    // The number of entries of a table whose text can be kept; 0 while it may grow.
+    size_t keptCount(Pool pool) const;
+    const char* keep(const Text& text) const;
+
     const ByteReader* bytes_;
+    bool tablesRead_ = false;
+    bool classesRead_ = false;
+    // One slot per entry of each table, made on the first look-up once it is complete,
+    // and the texts in chunks that never move: at most one text per entry read.
+    mutable std::vector<Kept> kept_[kPoolCount];
+    mutable std::vector<std::unique_ptr<char[]>> chunks_;
+    mutable uint32_t chunkUsed_ = kChunkSize;
 };
 
 // How a multiname's text is made: a namespace and a name, a name alone, the type
