@@ -313,7 +313,7 @@ uint32_t typeOf(Encoding encoding) {
 using OperandText = AbcNames::EntryText;
 
 OperandText operandText(const AbcNames& names, const OperandKind& kind, const OperandValue& operand,
-                        Text& scratch) {
+                        char* scratch) {
     if (kind.pool == Pool::None || !operand.complete) return {"", 0, false};
     return names.entryText(kind.pool, operand.value, scratch);
 }
@@ -339,7 +339,7 @@ void putOperand(Text& label, const OperandKind& kind, uint32_t value, const Oper
 // for a number.
 void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandValue& operand,
                  const OperandText& text) {
-    Text label;
+    Text label = instruction.label();
     label.put(kind.label.data(), static_cast<uint32_t>(kind.label.size()));
     if (!operand.complete) {
         label.put(" (cut off)");
@@ -359,7 +359,7 @@ void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandV
 
 // lookupswitch's cases: a count n, then n + 1 offsets, which the code's end bounds.
 void readCaseOffsets(AbcFields& instruction) {
-    uint32_t cases = instruction.u30("CaseCount (%u)");
+    uint32_t cases = instruction.u30("CaseCount");
     for (uint64_t index = 0; index <= cases && instruction.more(); ++index) {
         OperandValue offset = peekOperand(instruction, instruction.offset(), Encoding::S24);
         if (offset.complete)
@@ -372,12 +372,12 @@ void readCaseOffsets(AbcFields& instruction) {
 
 void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) {
     // The operands are read ahead for the label, then read again for their items.
-    Text label;
+    Text label = code.label();
     label.put(row.name.data(), static_cast<uint32_t>(row.name.size()));
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
     OperandText texts[4] = {};
-    Text scratch[4]; // for entries of tables not yet complete
+    char scratch[4][PARSE_ITEM_NAME_SIZE]; // for entries of tables not yet complete
     bool complete = true;
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {
         const OperandKind& kind = kindOf(row.operands[index]);
@@ -388,11 +388,11 @@ void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) 
         at += values[index].size;
     }
     if (!complete) {
-        label = Text();
+        label.clear();
         label.put(row.name.data(), static_cast<uint32_t>(row.name.size())).put(" (cut off)");
     }
     AbcFields instruction = code.group(label);
-    Text opcode;
+    Text opcode = instruction.label();
     opcode.put("Opcode (0x").putHex(row.code).put(")");
     instruction.field(1, PARSE_FIELD_UI8, opcode);
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {

@@ -113,19 +113,26 @@ Text& Text::putCut(const char* text, uint32_t count, uint32_t keep) {
 
 Text& Text::putName(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity + 1))); }
 
+// Two digits a step, from the table of the hundred pairs.
 Text& Text::putNumber(uint32_t value) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
     char digits[10];
     char* first = digits + sizeof digits;
-    do {
-        *--first = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
+    while (value >= 100) {
+        const char* pair = kPairs + value % 100 * 2;
+        value /= 100;
+        *--first = pair[1];
+        *--first = pair[0];
+    }
+    if (value >= 10) {
+        *--first = kPairs[value * 2 + 1];
+        *--first = kPairs[value * 2];
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
     return put(first, static_cast<uint32_t>(digits + sizeof digits - first));
-}
-
-Text& Text::putHex(uint8_t value) {
-    const char digits[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15]};
-    return put(digits, 2);
 }
 
 Text& Text::putSigned(int32_t value) {
@@ -134,8 +141,6 @@ Text& Text::putSigned(int32_t value) {
 }
 
 // ---- The field cursor ----
-
-bool AbcFields::more() const { return !cut_ && offset_ < end_ && !context_->out.stopped(); }
 
 bool AbcFields::clip(uint32_t& size) {
     if (offset_ >= end_) {
@@ -157,10 +162,17 @@ ItemHandle AbcFields::addV(uint32_t size, uint32_t fieldInfo, const char* format
     return item;
 }
 
+// A label written in place is added as it stands; any other is copied.
+ItemHandle AbcFields::addLabel(uint32_t start, uint32_t end, const Text& label) {
+    tagloom::Emitter& out = context_->out;
+    if (label.chars == out.labelBuffer()) return out.addWritten(parent_, start, end);
+    return out.addText(parent_, start, end, label.chars, label.length);
+}
+
 ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& label) {
     if (!clip(size)) return nullptr;
     context_->out.describeNext(PARSE_FIELD_BYTES_OF(type));
-    ItemHandle item = context_->out.addText(parent_, offset_, offset_ + size - 1, label.chars, label.length);
+    ItemHandle item = addLabel(offset_, offset_ + size - 1, label);
     offset_ += size;
     return item;
 }
@@ -181,10 +193,12 @@ ItemHandle AbcFields::field(uint32_t size, uint32_t type, const char* format, ..
     return item;
 }
 
-uint32_t AbcFields::u30(const char* label) {
+uint32_t AbcFields::u30(std::string_view name) {
     VarInt number = peek();
+    Text text = label();
+    text.put(name).put(" (").putNumber(number.value).put(")");
     // A number cut off by the end ends there, so the cursor reads nothing more.
-    field(std::max<uint32_t>(number.size, 1), PARSE_FIELD_U30, label, number.value);
+    field(std::max<uint32_t>(number.size, 1), PARSE_FIELD_U30, text);
     return number.value;
 }
 
@@ -207,7 +221,7 @@ AbcFields AbcFields::group(const char* format, ...) {
 }
 
 AbcFields AbcFields::group(const Text& label) {
-    ItemHandle item = context_->out.addText(parent_, offset_, offset_, label.chars, label.length);
+    ItemHandle item = addLabel(offset_, offset_, label);
     return AbcFields(*context_, item, offset_, end_);
 }
 
@@ -222,13 +236,17 @@ void AbcFields::limit(uint32_t size) { end_ = static_cast<uint32_t>(std::min<uin
 uint8_t readFlagsOf(AbcFields& fields, const char* label, const FlagBit* bits, size_t count) {
     uint8_t value = fields.peekByte();
     uint32_t at = fields.offset();
-    ItemHandle item = fields.field(1, PARSE_FIELD_UI8, "%s (0x%02X)", label, value);
+    Text text = fields.label();
+    text.putName(label).put(" (0x").putHex(value).put(")");
+    ItemHandle item = fields.field(1, PARSE_FIELD_UI8, text);
     tagloom::Emitter& out = fields.context().out;
     for (size_t index = 0; index < count && item; ++index) {
         int first = 0;
         while (first < 7 && !(bits[index].mask & (0x80 >> first))) ++first;
+        Text bit(out.labelBuffer());
+        bit.put(bits[index].name).put((value & bits[index].mask) ? " (1)" : " (0)");
         out.describeNext(PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, first, 1));
-        out.add(item, at, at, bits[index].label, (value & bits[index].mask) ? 1u : 0u);
+        out.addWritten(item, at, at);
     }
     return value;
 }
@@ -382,12 +400,13 @@ const char* AbcNames::keep(const Text& text) const {
     return chars;
 }
 
-AbcNames::EntryText AbcNames::entryText(Pool pool, uint32_t index, Text& scratch) const {
+AbcNames::EntryText AbcNames::entryText(Pool pool, uint32_t index, char* scratch) const {
     size_t count = keptCount(pool);
     if (index >= count) {
         // Past the entries (putEntry writes nothing), or a table that may still grow.
-        bool resolved = putEntry(scratch, pool, index);
-        return {scratch.chars, scratch.length, resolved};
+        Text text(scratch);
+        bool resolved = putEntry(text, pool, index);
+        return {scratch, text.length, resolved};
     }
     std::vector<Kept>& slots = kept_[static_cast<size_t>(pool)];
     if (slots.size() != count) slots.resize(count);
@@ -413,7 +432,7 @@ void putEntryAfter(Text& text, const AbcNames& names, Pool pool, uint32_t index)
 
 uint32_t readIndex(AbcFields& fields, const AbcNames& names, Pool pool, const char* name) {
     VarInt index = fields.peek();
-    Text label;
+    Text label = fields.label();
     label.putName(name).put(" ").putNumber(index.value);
     putEntryAfter(label, names, pool, index.value);
     // A number cut off by the end ends there, so the cursor reads nothing more.

@@ -44,12 +44,21 @@ inline VarInt readVarInt(const ByteReader& bytes, uint32_t offset, uint32_t end)
 // The value sign-extended from the bits that were read (seven a byte).
 int32_t signExtended(const VarInt& number);
 
-// A label being written, cut to fit an item's name, never inside a UTF-8 character.
+// A label being written, cut to fit an item's name, never inside a UTF-8 character:
+// into its own characters, or in place into a buffer of PARSE_ITEM_NAME_SIZE bytes.
 struct Text {
-    Text() { chars[0] = '\0'; }
+    Text() : chars(own_) { chars[0] = '\0'; }
+    explicit Text(char* buffer) : chars(buffer) { chars[0] = '\0'; }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
 
-    char chars[PARSE_ITEM_NAME_SIZE]; // NUL-terminated at `length`
+    char* chars; // NUL-terminated at `length`
     uint32_t length = 0;
+
+    void clear() {
+        length = 0;
+        chars[0] = '\0';
+    }
 
     // `keep` characters are kept free for what follows.
     Text& put(const char* text, uint32_t count, uint32_t keep = 0) {
@@ -68,15 +77,21 @@ struct Text {
     }
     // A name from a table, up to its zero.
     Text& putName(const char* text);
+    Text& put(std::string_view text) { return put(text.data(), static_cast<uint32_t>(text.size())); }
     Text& putNumber(uint32_t value);
     Text& putSigned(int32_t value);
     // Two upper-case hexadecimal digits.
-    Text& putHex(uint8_t value);
+    Text& putHex(uint8_t value) {
+        const char digits[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15]};
+        return put(digits, 2);
+    }
 
     static constexpr uint32_t kCapacity = PARSE_ITEM_NAME_SIZE - 1;
 
 private:
     Text& putCut(const char* text, uint32_t count, uint32_t keep);
+
+    char own_[PARSE_ITEM_NAME_SIZE];
 };
 
 // Reads a structure's fields in order between the cursor and `end`, one item per field.
@@ -94,7 +109,11 @@ public:
     uint32_t end() const { return end_; }
     bool cut() const { return cut_; }
     // True while there is a byte before `end` to read and the decode goes on.
-    bool more() const;
+    bool more() const { return !cut_ && offset_ < end_ && !context_->out.stopped(); }
+
+    // A label written in place for the next field() or group() of this cursor, which
+    // adds it without a copy; nothing else may be added before it.
+    Text label() const { return Text(context_->out.labelBuffer()); }
 
     // The variable-length integer or byte at the cursor, read without an item.
     VarInt peek() const { return readVarInt(bytes(), offset_, end_); }
@@ -105,8 +124,8 @@ public:
     // The same with a label already written.
     ItemHandle field(uint32_t size, uint32_t type, const Text& label);
     ItemHandle field(uint32_t size, uint32_t type, std::string_view label);
-    // The u30 at the cursor as one field; the label shows its value with %u.
-    uint32_t u30(const char* label);
+    // The u30 at the cursor as one field labelled "<name> (<value>)".
+    uint32_t u30(std::string_view name);
     uint16_t u16(const char* label);
     // The bytes from the cursor to `end` as one field.
     void rest(const char* label);
@@ -122,6 +141,7 @@ public:
 
 private:
     ItemHandle addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args);
+    ItemHandle addLabel(uint32_t start, uint32_t end, const Text& label);
     // Clips `size` to the end, cutting the cursor; false when no byte is left.
     bool clip(uint32_t& size);
 
@@ -188,8 +208,8 @@ public:
     };
     // Once the tables an entry's text reads are complete (tablesRead(), classesRead())
     // each entry is written once and kept, for the many instructions that name it;
-    // before that it is written into `scratch` each time.
-    EntryText entryText(Pool pool, uint32_t index, Text& scratch) const;
+    // before that it is written each time into `scratch`, PARSE_ITEM_NAME_SIZE bytes.
+    EntryText entryText(Pool pool, uint32_t index, char* scratch) const;
     // The constant pool has been read: its tables no longer grow.
     void tablesRead() { tablesRead_ = true; }
     // The instances have been read: so have the classes' names.
@@ -253,10 +273,10 @@ struct ConstantKind {
 // The row of a kind byte; a row named "Unknown" for a byte outside the table.
 const ConstantKind& constantKindOf(uint8_t kind);
 
-// One named bit of a flag byte: its mask and label (with %u for the bit's value).
+// One named bit of a flag byte: its mask and name; its label is "<name> (<value>)".
 struct FlagBit {
     uint8_t mask;
-    const char* label;
+    std::string_view name;
 };
 // Adds the flag byte at the cursor as one field whose children are its named bits.
 template <size_t N>
