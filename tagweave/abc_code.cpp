@@ -93,7 +93,7 @@ struct Opcode {
 
 using O = Operand;
 
-const Opcode kOpcodes[] = {
+constexpr Opcode kOpcodes[] = {
     {0x01, "bkpt", {}},
     {0x02, "nop", {}},
     {0x03, "throw", {}},
@@ -264,11 +264,28 @@ const Opcode kOpcodes[] = {
     {0xF3, "timestamp", {}},
 };
 
-// The table's row of every byte value, built once; null for bytes that are no opcode.
-const std::array<const Opcode*, 256>& opcodeIndex() {
-    static const std::array<const Opcode*, 256> index = [] {
-        std::array<const Opcode*, 256> rows{};
-        for (const Opcode& row : kOpcodes) rows[row.code] = &row;
+// A row of the table, and its name in 16 bytes with zeros after it: a label takes the
+// name in one copy of fixed size.
+struct IndexedOpcode {
+    const Opcode* row = nullptr;
+    char name[16] = {};
+};
+
+constexpr bool namesFitIndex() {
+    for (const Opcode& row : kOpcodes)
+        if (row.name.size() >= sizeof IndexedOpcode{}.name) return false;
+    return true;
+}
+static_assert(namesFitIndex(), "an opcode's name and its zero fit an IndexedOpcode's name");
+
+// The table's row of every byte value, built once; no row for bytes that are no opcode.
+const std::array<IndexedOpcode, 256>& opcodeIndex() {
+    static const std::array<IndexedOpcode, 256> index = [] {
+        std::array<IndexedOpcode, 256> rows{};
+        for (const Opcode& row : kOpcodes) {
+            rows[row.code].row = &row;
+            row.name.copy(rows[row.code].name, row.name.size());
+        }
         return rows;
     }();
     return index;
@@ -370,10 +387,11 @@ void readCaseOffsets(AbcFields& instruction) {
     }
 }
 
-void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) {
+void readInstruction(AbcFields& code, const AbcNames& names, const IndexedOpcode& indexed) {
     // The operands are read ahead for the label, then read again for their items.
+    const Opcode& row = *indexed.row;
     Text label = code.label();
-    label.put(row.name.data(), static_cast<uint32_t>(row.name.size()));
+    label.putPadded(indexed.name, static_cast<uint32_t>(row.name.size()));
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
     OperandText texts[4] = {};
@@ -410,16 +428,19 @@ void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) 
 void readCode(AbcFields& code, const AbcNames& names) {
     while (code.more()) {
         uint8_t opcode = code.peekByte();
-        const Opcode* row = opcodeIndex()[opcode];
-        if (!row) {
+        const IndexedOpcode& indexed = opcodeIndex()[opcode];
+        if (!indexed.row) {
             code.field(1, PARSE_FIELD_UI8, "Unknown opcode (0x%02X)", opcode);
             code.rest("Code after an unknown opcode");
             return;
         }
-        if (row->operands[0] == Operand::None)
-            code.field(1, PARSE_FIELD_UI8, row->name);
-        else
-            readInstruction(code, names, *row);
+        if (indexed.row->operands[0] == Operand::None) {
+            Text label = code.label();
+            label.putPadded(indexed.name, static_cast<uint32_t>(indexed.row->name.size()));
+            code.field(1, PARSE_FIELD_UI8, label);
+        } else {
+            readInstruction(code, names, indexed);
+        }
     }
 }
 

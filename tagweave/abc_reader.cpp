@@ -142,37 +142,10 @@ Text& Text::putSigned(int32_t value) {
 
 // ---- The field cursor ----
 
-bool AbcFields::clip(uint32_t& size) {
-    if (offset_ >= end_) {
-        cut_ = true;
-        return false;
-    }
-    if (uint64_t{offset_} + size > end_) {
-        size = end_ - offset_;
-        cut_ = true;
-    }
-    return true;
-}
-
 ItemHandle AbcFields::addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args) {
     if (!clip(size)) return nullptr;
     context_->out.describeNext(fieldInfo);
     ItemHandle item = context_->out.addV(parent_, offset_, offset_ + size - 1, format, args);
-    offset_ += size;
-    return item;
-}
-
-// A label written in place is added as it stands; any other is copied.
-ItemHandle AbcFields::addLabel(uint32_t start, uint32_t end, const Text& label) {
-    tagloom::Emitter& out = context_->out;
-    if (label.chars == out.labelBuffer()) return out.addWritten(parent_, start, end);
-    return out.addText(parent_, start, end, label.chars, label.length);
-}
-
-ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& label) {
-    if (!clip(size)) return nullptr;
-    context_->out.describeNext(PARSE_FIELD_BYTES_OF(type));
-    ItemHandle item = addLabel(offset_, offset_ + size - 1, label);
     offset_ += size;
     return item;
 }

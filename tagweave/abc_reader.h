@@ -77,6 +77,14 @@ struct Text {
     }
     // A name from a table, up to its zero.
     Text& putName(const char* text);
+    // `count` characters of a name stored in 16 bytes with zeros after it, copied whole
+    // where they fit: the zero after the name ends the label.
+    Text& putPadded(const char (&name)[16], uint32_t count) {
+        if (count >= 16 || kCapacity - length < 16) return put(name, count);
+        std::memcpy(chars + length, name, 16);
+        length += count;
+        return *this;
+    }
     Text& put(std::string_view text) { return put(text.data(), static_cast<uint32_t>(text.size())); }
     Text& putNumber(uint32_t value);
     Text& putSigned(int32_t value);
@@ -151,6 +159,34 @@ private:
     uint32_t end_;
     bool cut_ = false;
 };
+
+// Every field passes here: defined where the decoders can inline them.
+inline bool AbcFields::clip(uint32_t& size) {
+    if (offset_ >= end_) {
+        cut_ = true;
+        return false;
+    }
+    if (uint64_t{offset_} + size > end_) {
+        size = end_ - offset_;
+        cut_ = true;
+    }
+    return true;
+}
+
+// A label written in place is added as it stands; any other is copied.
+inline ItemHandle AbcFields::addLabel(uint32_t start, uint32_t end, const Text& label) {
+    tagloom::Emitter& out = context_->out;
+    if (label.chars == out.labelBuffer()) return out.addWritten(parent_, start, end);
+    return out.addText(parent_, start, end, label.chars, label.length);
+}
+
+inline ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& label) {
+    if (!clip(size)) return nullptr;
+    context_->out.describeNext(PARSE_FIELD_BYTES_OF(type));
+    ItemHandle item = addLabel(offset_, offset_ + size - 1, label);
+    offset_ += size;
+    return item;
+}
 
 // The table an index field points into, which says how its label shows the entry.
 enum class Pool : uint8_t { None, Int, Uint, Double, String, Namespace, NamespaceSet, Multiname, Method, Metadata, Class, Exception };
