@@ -3,7 +3,6 @@
 // byte and one item per operand. The stream has no markers, so after an opcode that
 // is not in the table the rest of the code is one item.
 #include <array>
-#include <string_view>
 
 #include "abc_reader.h"
 
@@ -49,15 +48,28 @@ enum class Shown : uint8_t {
     Hidden,   // not in the instruction's label
 };
 
+// A name of at most 15 characters in 16 bytes, zeros after it: a label takes it in one
+// copy of fixed size (Text::putPadded). A longer one does not compile in the tables.
+struct ShortName {
+    char text[16];
+    uint8_t length;
+    constexpr ShortName(const char* name) : text{}, length(0) {
+        while (name[length]) {
+            text[length] = name[length];
+            ++length;
+        }
+    }
+};
+
 struct OperandKind {
-    std::string_view label;
+    ShortName label;
     Encoding encoding;
     Pool pool;
     Shown shown;
 };
 
 // In Operand order.
-const OperandKind kOperandKinds[] = {
+constexpr OperandKind kOperandKinds[] = {
     {"", Encoding::U30, Pool::None, Shown::Hidden},
     {"Multiname", Encoding::U30, Pool::Multiname, Shown::Entry},
     {"ArgCount", Encoding::U30, Pool::None, Shown::Count},
@@ -87,7 +99,7 @@ const OperandKind& kindOf(Operand operand) { return kOperandKinds[static_cast<si
 
 struct Opcode {
     uint8_t code;
-    std::string_view name;
+    ShortName name;
     std::array<Operand, 4> operands;
 };
 
@@ -264,28 +276,11 @@ constexpr Opcode kOpcodes[] = {
     {0xF3, "timestamp", {}},
 };
 
-// A row of the table, and its name in 16 bytes with zeros after it: a label takes the
-// name in one copy of fixed size.
-struct IndexedOpcode {
-    const Opcode* row = nullptr;
-    char name[16] = {};
-};
-
-constexpr bool namesFitIndex() {
-    for (const Opcode& row : kOpcodes)
-        if (row.name.size() >= sizeof IndexedOpcode{}.name) return false;
-    return true;
-}
-static_assert(namesFitIndex(), "an opcode's name and its zero fit an IndexedOpcode's name");
-
-// The table's row of every byte value, built once; no row for bytes that are no opcode.
-const std::array<IndexedOpcode, 256>& opcodeIndex() {
-    static const std::array<IndexedOpcode, 256> index = [] {
-        std::array<IndexedOpcode, 256> rows{};
-        for (const Opcode& row : kOpcodes) {
-            rows[row.code].row = &row;
-            row.name.copy(rows[row.code].name, row.name.size());
-        }
+// The table's row of every byte value, built once; null for bytes that are no opcode.
+const std::array<const Opcode*, 256>& opcodeIndex() {
+    static const std::array<const Opcode*, 256> index = [] {
+        std::array<const Opcode*, 256> rows{};
+        for (const Opcode& row : kOpcodes) rows[row.code] = &row;
         return rows;
     }();
     return index;
@@ -357,7 +352,7 @@ void putOperand(Text& label, const OperandKind& kind, uint32_t value, const Oper
 void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandValue& operand,
                  const OperandText& text) {
     Text label = instruction.label();
-    label.put(kind.label.data(), static_cast<uint32_t>(kind.label.size()));
+    label.putPadded(kind.label.text, kind.label.length);
     if (!operand.complete) {
         label.put(" (cut off)");
     } else if (kind.pool != Pool::None) {
@@ -387,11 +382,10 @@ void readCaseOffsets(AbcFields& instruction) {
     }
 }
 
-void readInstruction(AbcFields& code, const AbcNames& names, const IndexedOpcode& indexed) {
+void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) {
     // The operands are read ahead for the label, then read again for their items.
-    const Opcode& row = *indexed.row;
     Text label = code.label();
-    label.putPadded(indexed.name, static_cast<uint32_t>(row.name.size()));
+    label.putPadded(row.name.text, row.name.length);
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
     OperandText texts[4] = {};
@@ -407,7 +401,7 @@ void readInstruction(AbcFields& code, const AbcNames& names, const IndexedOpcode
     }
     if (!complete) {
         label.clear();
-        label.put(row.name.data(), static_cast<uint32_t>(row.name.size())).put(" (cut off)");
+        label.putPadded(row.name.text, row.name.length).put(" (cut off)");
     }
     AbcFields instruction = code.group(label);
     Text opcode = instruction.label();
@@ -428,18 +422,18 @@ void readInstruction(AbcFields& code, const AbcNames& names, const IndexedOpcode
 void readCode(AbcFields& code, const AbcNames& names) {
     while (code.more()) {
         uint8_t opcode = code.peekByte();
-        const IndexedOpcode& indexed = opcodeIndex()[opcode];
-        if (!indexed.row) {
+        const Opcode* row = opcodeIndex()[opcode];
+        if (!row) {
             code.field(1, PARSE_FIELD_UI8, "Unknown opcode (0x%02X)", opcode);
             code.rest("Code after an unknown opcode");
             return;
         }
-        if (indexed.row->operands[0] == Operand::None) {
+        if (row->operands[0] == Operand::None) {
             Text label = code.label();
-            label.putPadded(indexed.name, static_cast<uint32_t>(indexed.row->name.size()));
+            label.putPadded(row->name.text, row->name.length);
             code.field(1, PARSE_FIELD_UI8, label);
         } else {
-            readInstruction(code, names, indexed);
+            readInstruction(code, names, *row);
         }
     }
 }

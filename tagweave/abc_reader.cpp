@@ -70,6 +70,23 @@ constexpr int kMaxTypeNameDepth = 4;
 
 constexpr uint32_t kTextCapacity = PARSE_ITEM_NAME_SIZE - 1;
 
+// Control bytes would break a line: each becomes '.'. Eight bytes are tested at once,
+// by the borrow that a byte below 0x20 leaves in its top bit once 0x20 is taken from
+// it; a word with one is gone through byte by byte.
+void dotControlBytes(uint8_t* text, uint32_t length) {
+    constexpr uint64_t kSpaces = 0x2020202020202020u, kTopBits = 0x8080808080808080u;
+    uint32_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + at, sizeof word);
+        if (((word - kSpaces) & ~word & kTopBits) == 0) continue;
+        for (uint32_t byte = at; byte < at + 8; ++byte)
+            if (text[byte] < 0x20) text[byte] = '.';
+    }
+    for (; at < length; ++at)
+        if (text[at] < 0x20) text[at] = '.';
+}
+
 double doubleAt(const ByteReader& bytes, uint32_t offset) {
     uint64_t bits = uint64_t{bytes.u32(offset)} | uint64_t{bytes.u32(uint64_t{offset} + 4)} << 32;
     double value;
@@ -247,8 +264,7 @@ void AbcNames::putString(Text& text, uint32_t index, uint32_t keep) const {
         while (length > 0 && (bytes_->u8(uint64_t{span.offset} + length) & 0xC0) == 0x80) --length;
     uint8_t* out = reinterpret_cast<uint8_t*>(text.chars + text.length);
     bytes_->copy(span.offset, length, out);
-    for (uint32_t at = 0; at < length; ++at)
-        if (out[at] < 0x20) out[at] = '.'; // control bytes would break a line
+    dotControlBytes(out, length);
     text.length += length;
     text.chars[text.length] = '\0';
 }

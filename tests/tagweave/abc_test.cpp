@@ -541,6 +541,29 @@ TEST(AbcStructures, InstructionsNameEntriesOfTheCompletePool) {
     EXPECT_EQ(labels, expected);
 }
 
+// A control byte in a string would break the line its label is shown on: each one
+// shows as '.', wherever it lies in the string; bytes from 0x20 up stay as they are.
+TEST(AbcStructures, ControlBytesOfStringsShowAsDots) {
+    struct DotCase {
+        std::string bytes;
+        std::string shown;
+    };
+    const DotCase cases[] = {
+        {"\x01", "."},
+        {"abcdefg\x1Fhijklmn\x20", "abcdefg.hijklmn "},           // the last byte of a word of eight
+        {"\x1F\x1F\x1F\x1F\x1F\x1F\x1F\x1F", "........"},      // a whole word
+        {"0123456789abcdef\n", "0123456789abcdef."},             // after two whole words
+        {std::string("\x80\xFF\x7F\x20\x21\x00z", 7), "\x80\xFF\x7F !.z"}, // high bytes, DEL, a zero
+    };
+    Bytes pool{0, 0, 0, static_cast<uint8_t>(std::size(cases) + 1)};
+    for (const DotCase& c : cases) pool = pool + str(c.bytes);
+    std::vector<Item> items = decode(kDoABCDefine, abcFile(pool + Bytes{0, 0, 0}));
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        std::string label = "String " + std::to_string(index + 1) + ": \"" + cases[index].shown + "\"";
+        EXPECT_EQ(itemsNamed(items, label).size(), 1u) << label;
+    }
+}
+
 // Labels show names, cut to fit, never in the middle of a character.
 TEST(AbcStructures, LabelsResolveNamesWithinTheirSize) {
     std::string longName(80, 'n');
