@@ -130,36 +130,6 @@ Text& Text::putCut(const char* text, uint32_t count, uint32_t keep) {
 
 Text& Text::putName(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity + 1))); }
 
-// Two digits a step, from the table of the hundred pairs; the digits end 16 bytes
-// before the end of their buffer, so that they are copied in one piece of 16 where the
-// label has the room.
-Text& Text::putNumber(uint32_t value) {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
-    char buffer[32] = {}; // zeros after the digits, copied with them
-    char* const last = buffer + 16; // past the last digit
-    char* first = last;
-    while (value >= 100) {
-        const char* pair = kPairs + value % 100 * 2;
-        value /= 100;
-        *--first = pair[1];
-        *--first = pair[0];
-    }
-    if (value >= 10) {
-        *--first = kPairs[value * 2 + 1];
-        *--first = kPairs[value * 2];
-    } else {
-        *--first = static_cast<char>('0' + value);
-    }
-    uint32_t count = static_cast<uint32_t>(last - first);
-    if (kCapacity - length < 16) return put(first, count);
-    std::memcpy(chars + length, first, 16);
-    length += count;
-    chars[length] = '\0';
-    return *this;
-}
-
 Text& Text::putSigned(int32_t value) {
     if (value < 0) put("-", 1);
     return putNumber(value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value));
@@ -216,17 +186,6 @@ AbcFields AbcFields::group(const char* format, ...) {
     ItemHandle item = context_->out.addV(parent_, offset_, offset_, format, args);
     va_end(args);
     return AbcFields(*context_, item, offset_, end_);
-}
-
-AbcFields AbcFields::group(const Text& label) {
-    ItemHandle item = addLabel(offset_, offset_, label);
-    return AbcFields(*context_, item, offset_, end_);
-}
-
-void AbcFields::close(const AbcFields& group) {
-    context_->out.setEnd(group.parent_, group.offset_ - 1);
-    offset_ = group.offset_;
-    if (group.cut_ && group.end_ >= end_) cut_ = true;
 }
 
 void AbcFields::limit(uint32_t size) { end_ = static_cast<uint32_t>(std::min<uint64_t>(end_, uint64_t{offset_} + size)); }

@@ -102,6 +102,36 @@ private:
     char own_[PARSE_ITEM_NAME_SIZE];
 };
 
+// Two digits a step, from the table of the hundred pairs; the digits end 16 bytes
+// before the end of their buffer, so that they are copied in one piece of 16 where the
+// label has the room.
+inline Text& Text::putNumber(uint32_t value) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char buffer[32] = {}; // zeros after the digits, copied with them
+    char* const last = buffer + 16; // past the last digit
+    char* first = last;
+    while (value >= 100) {
+        const char* pair = kPairs + value % 100 * 2;
+        value /= 100;
+        *--first = pair[1];
+        *--first = pair[0];
+    }
+    if (value >= 10) {
+        *--first = kPairs[value * 2 + 1];
+        *--first = kPairs[value * 2];
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
+    uint32_t count = static_cast<uint32_t>(last - first);
+    if (kCapacity - length < 16) return put(first, count);
+    std::memcpy(chars + length, first, 16);
+    length += count;
+    chars[length] = '\0';
+    return *this;
+}
+
 // Reads a structure's fields in order between the cursor and `end`, one item per field.
 // A field that runs past `end` gets an item that stops at `end`, and the cursor is
 // cut: nothing more is read, so a decoder that checks more() unwinds.
@@ -160,7 +190,7 @@ private:
     bool cut_ = false;
 };
 
-// Every field passes here: defined where the decoders can inline them.
+// Every field and group passes here: defined where the decoders can inline them.
 inline bool AbcFields::clip(uint32_t& size) {
     if (offset_ >= end_) {
         cut_ = true;
@@ -186,6 +216,17 @@ inline ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& lab
     ItemHandle item = addLabel(offset_, offset_ + size - 1, label);
     offset_ += size;
     return item;
+}
+
+inline AbcFields AbcFields::group(const Text& label) {
+    ItemHandle item = addLabel(offset_, offset_, label);
+    return AbcFields(*context_, item, offset_, end_);
+}
+
+inline void AbcFields::close(const AbcFields& group) {
+    context_->out.setEnd(group.parent_, group.offset_ - 1);
+    offset_ = group.offset_;
+    if (group.cut_ && group.end_ >= end_) cut_ = true;
 }
 
 // The table an index field points into, which says how its label shows the entry.
