@@ -73,6 +73,11 @@ ItemHandle Emitter::addText(ItemHandle parent, uint32_t start, uint32_t end, con
     return emit(parent, start, end, 0, 0);
 }
 
+ItemHandle Emitter::addWritten(ItemHandle parent, uint32_t start, uint32_t end) {
+    if (!parent || stopped_) return skipped();
+    return emit(parent, start, end, 0, 0);
+}
+
 ItemHandle Emitter::addTopLevel(uint32_t start, uint32_t end, const char* label) {
     if (stopped_) return skipped();
     formatLabel(desc_.name, sizeof desc_.name, "%s", label);

@@ -34,6 +34,11 @@ public:
     // Adds a child whose label is already written: `length` characters of `label`,
     // cut to fit as a formatted one would be.
     ItemHandle addText(ItemHandle parent, uint32_t start, uint32_t end, const char* label, size_t length);
+    // The descriptor's label, for a caller that writes the next item's label in place
+    // (PARSE_ITEM_NAME_SIZE bytes with its NUL) and adds the item with addWritten():
+    // nothing else may be added in between.
+    char* labelBuffer() { return desc_.name; }
+    ItemHandle addWritten(ItemHandle parent, uint32_t start, uint32_t end);
     // Adds the top-level item (no parent).
     ItemHandle addTopLevel(uint32_t start, uint32_t end, const char* label);
     // Adds a top-level tag's deferred data item that carries its tag code.

@@ -16,17 +16,17 @@ namespace {
 using namespace abc;
 
 const FlagBit kMethodFlags[] = {
-    {0x80, "HasParamNames (%u)"}, {0x40, "SetDxns (%u)"},  {0x20, "Native (%u)"},
-    {0x10, "IgnoreRest (%u)"},    {0x08, "HasOptional (%u)"}, {0x04, "NeedRest (%u)"},
-    {0x02, "NeedActivation (%u)"}, {0x01, "NeedArguments (%u)"},
+    {0x80, "HasParamNames"}, {0x40, "SetDxns"},  {0x20, "Native"},
+    {0x10, "IgnoreRest"},    {0x08, "HasOptional"}, {0x04, "NeedRest"},
+    {0x02, "NeedActivation"}, {0x01, "NeedArguments"},
 };
 enum MethodFlag : uint8_t { kHasOptional = 0x08, kHasParamNames = 0x80 };
 
 const FlagBit kInstanceFlags[] = {
-    {0x08, "ClassProtectedNs (%u)"},
-    {0x04, "ClassInterface (%u)"},
-    {0x02, "ClassFinal (%u)"},
-    {0x01, "ClassSealed (%u)"},
+    {0x08, "ClassProtectedNs"},
+    {0x04, "ClassInterface"},
+    {0x02, "ClassFinal"},
+    {0x01, "ClassSealed"},
 };
 enum InstanceFlag : uint8_t { kClassInterface = 0x04, kClassProtectedNs = 0x08 };
 
@@ -55,7 +55,9 @@ uint32_t sizeOf(const VarInt& number) { return number.size ? number.size : 1; }
 uint32_t readNumberOrIndex(AbcFields& fields, const AbcNames& names, Pool pool, const char* name) {
     if (pool != Pool::None) return readIndex(fields, names, pool, name);
     VarInt number = fields.peek();
-    fields.field(sizeOf(number), PARSE_FIELD_U30, "%s (%u)", name, number.value);
+    Text label = fields.label();
+    label.putName(name).put(" (").putNumber(number.value).put(")");
+    fields.field(sizeOf(number), PARSE_FIELD_U30, label);
     return number.value;
 }
 
@@ -67,30 +69,43 @@ void readList(AbcFields& fields, const char* name, bool implicitFirst, ReadEntry
     if (!fields.more()) return;
     uint32_t count = fields.peek().value;
     uint32_t first = implicitFirst ? 1 : 0;
-    AbcFields list = fields.group("%s (%u)", name, count > first ? count - first : 0);
-    list.u30("Count (%u)");
+    Text label = fields.label();
+    label.putName(name).put(" (").putNumber(count > first ? count - first : 0).put(")");
+    AbcFields list = fields.group(label);
+    list.u30("Count");
     for (uint64_t index = first; index < count && list.more(); ++index) readEntry(list, static_cast<uint32_t>(index));
     fields.close(list);
 }
 
 // ---- The constant pool ----
 
+// A kind byte, labelled "Kind (0x<byte>=<name>)".
+void readKind(AbcFields& entry, uint8_t kind, const char* name) {
+    Text label = entry.label();
+    label.put("Kind (0x").putHex(kind).put("=").putName(name).put(")");
+    entry.field(1, PARSE_FIELD_UI8, label);
+}
+
 void readInt(AbcFields& list, AbcNames& names, uint32_t index) {
     VarInt number = list.peek();
     int32_t value = signExtended(number);
-    list.field(sizeOf(number), PARSE_FIELD_S32, "Int %u: %d", index, value);
+    Text label = list.label();
+    label.put("Int ").putNumber(index).put(": ").putSigned(value);
+    list.field(sizeOf(number), PARSE_FIELD_S32, label);
     names.ints.push_back(value);
 }
 
 void readUint(AbcFields& list, AbcNames& names, uint32_t index) {
     VarInt number = list.peek();
-    list.field(sizeOf(number), PARSE_FIELD_U32, "Uint %u: %u", index, number.value);
+    Text label = list.label();
+    label.put("Uint ").putNumber(index).put(": ").putNumber(number.value);
+    list.field(sizeOf(number), PARSE_FIELD_U32, label);
     names.uints.push_back(number.value);
 }
 
 void readDouble(AbcFields& list, AbcNames& names, uint32_t index) {
     names.doubles.push_back(list.offset());
-    Text label;
+    Text label = list.label();
     label.put("Double ").putNumber(index);
     putEntryAfter(label, names, Pool::Double, index);
     list.field(8, PARSE_FIELD_DOUBLE, label);
@@ -100,12 +115,12 @@ void readString(AbcFields& list, AbcNames& names, uint32_t index) {
     VarInt length = list.peek();
     uint32_t text = list.offset() + length.size;
     names.strings.push_back({text, std::min<uint32_t>(length.value, list.end() - std::min(text, list.end()))});
-    Text label;
+    Text label = list.label();
     label.put("String ").putNumber(index).put(": ");
     names.putQuotedString(label, index);
     AbcFields entry = list.group(label);
-    entry.u30("Length (%u)");
-    if (length.value != 0) entry.field(length.value, PARSE_FIELD_STRING, "Utf8");
+    entry.u30("Length");
+    if (length.value != 0) entry.field(length.value, PARSE_FIELD_STRING, std::string_view("Utf8"));
     list.close(entry);
 }
 
@@ -113,11 +128,11 @@ void readNamespace(AbcFields& list, AbcNames& names, uint32_t index) {
     uint8_t kind = list.peekByte();
     VarInt name = readVarInt(list.bytes(), list.offset() + 1, list.end());
     names.namespaces.push_back({kind, name.value});
-    Text label;
+    Text label = list.label();
     label.put("Namespace ").putNumber(index).put(": ").putName(namespaceKindName(kind)).put(" ");
     names.putQuotedString(label, name.value);
     AbcFields entry = list.group(label);
-    entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, namespaceKindName(kind));
+    readKind(entry, kind, namespaceKindName(kind));
     readIndex(entry, names, Pool::String, "Name");
     list.close(entry);
 }
@@ -125,7 +140,7 @@ void readNamespace(AbcFields& list, AbcNames& names, uint32_t index) {
 void readNamespaceSet(AbcFields& list, AbcNames& names, uint32_t index) {
     uint32_t count = list.peek().value;
     AbcFields entry = list.group("NamespaceSet %u (%u)", index, count);
-    entry.u30("Count (%u)");
+    entry.u30("Count");
     for (uint32_t member = 0; member < count && entry.more(); ++member)
         readIndex(entry, names, Pool::Namespace, "Namespace");
     list.close(entry);
@@ -157,11 +172,11 @@ void readMultiname(AbcFields& list, AbcNames& names, uint32_t index) {
         return;
     }
     rememberMultiname(list, names, *layout);
-    Text label;
+    Text label = list.label();
     label.put("Multiname ").putNumber(index).put(": ").putName(layout->name).put(" ");
     names.putMultiname(label, index);
     AbcFields entry = list.group(label);
-    entry.field(1, PARSE_FIELD_UI8, "Kind (0x%02X=%s)", kind, layout->name);
+    readKind(entry, kind, layout->name);
     uint32_t last = 0;
     for (uint8_t field = 0; field < layout->fieldCount; ++field)
         last = readNumberOrIndex(entry, names, layout->pools[field], layout->labels[field]);
@@ -203,9 +218,11 @@ void readValue(AbcFields& fields, const AbcNames& names, const char* name, const
 void readOptions(AbcFields& method, const AbcNames& names) {
     uint32_t count = method.peek().value;
     AbcFields options = method.group("Options (%u)", count);
-    options.u30("OptionCount (%u)");
+    options.u30("OptionCount");
     for (uint32_t index = 0; index < count && options.more(); ++index) {
-        AbcFields option = options.group("Option %u", index);
+        Text label = options.label();
+        label.put("Option ").putNumber(index);
+        AbcFields option = options.group(label);
         readValue(option, names, "Value", "Kind");
         options.close(option);
     }
@@ -213,8 +230,10 @@ void readOptions(AbcFields& method, const AbcNames& names) {
 }
 
 void readMethod(AbcFields& list, const AbcNames& names, uint32_t index) {
-    AbcFields method = list.group("Method %u", index);
-    uint32_t params = method.u30("ParamCount (%u)");
+    Text label = list.label();
+    label.put("Method ").putNumber(index);
+    AbcFields method = list.group(label);
+    uint32_t params = method.u30("ParamCount");
     readIndex(method, names, Pool::Multiname, "ReturnType");
     for (uint32_t param = 0; param < params && method.more(); ++param)
         readIndex(method, names, Pool::Multiname, "ParamType");
@@ -233,12 +252,12 @@ void readMethod(AbcFields& list, const AbcNames& names, uint32_t index) {
 // The documents show the items as key/value pairs, but writers and players store all
 // the keys first, then all the values; the bytes are the same u30s either way.
 void readMetadata(AbcFields& list, const AbcNames& names, uint32_t index) {
-    Text label;
+    Text label = list.label();
     label.put("Metadata ").putNumber(index);
     putEntryAfter(label, names, Pool::String, list.peek().value);
     AbcFields metadata = list.group(label);
     readIndex(metadata, names, Pool::String, "Name");
-    uint32_t items = metadata.u30("ItemCount (%u)");
+    uint32_t items = metadata.u30("ItemCount");
     for (uint32_t item = 0; item < items && metadata.more(); ++item) readIndex(metadata, names, Pool::String, "Key");
     for (uint32_t item = 0; item < items && metadata.more(); ++item) readIndex(metadata, names, Pool::String, "Value");
     list.close(metadata);
@@ -251,13 +270,19 @@ uint8_t readTraitKind(AbcFields& trait) {
     uint8_t kind = trait.peekByte();
     uint32_t at = trait.offset();
     const char* name = (kind & 0x0F) < std::size(kTraitLayouts) ? kTraitLayouts[kind & 0x0F].name : "Unknown";
-    ItemHandle item = trait.field(1, PARSE_FIELD_UI8, "Kind (0x%02X)", kind);
+    Text label = trait.label();
+    label.put("Kind (0x").putHex(kind).put(")");
+    ItemHandle item = trait.field(1, PARSE_FIELD_UI8, label);
     tagloom::Emitter& out = trait.context().out;
     if (!item) return kind;
+    Text attributes(out.labelBuffer());
+    attributes.put("Attributes (").putNumber(kind >> 4 & 0x7).put(")");
     out.describeNext(PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, 1, 3));
-    out.add(item, at, at, "Attributes (%u)", static_cast<uint32_t>(kind >> 4 & 0x7));
+    out.addWritten(item, at, at);
+    Text traitKind(out.labelBuffer());
+    traitKind.put("TraitKind (").putNumber(kind & 0x0F).put("=").putName(name).put(")");
     out.describeNext(PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, 4, 4));
-    out.add(item, at, at, "TraitKind (%u=%s)", static_cast<uint32_t>(kind & 0x0F), name);
+    out.addWritten(item, at, at);
     return kind;
 }
 
@@ -265,7 +290,7 @@ void readTrait(AbcFields& list, const AbcNames& names, uint32_t) {
     VarInt name = list.peek();
     uint8_t kind = list.bytes().u8(uint64_t{list.offset()} + name.size);
     const TraitLayout* layout = (kind & 0x0F) < std::size(kTraitLayouts) ? &kTraitLayouts[kind & 0x0F] : nullptr;
-    Text label;
+    Text label = list.label();
     label.putName(layout ? layout->name : "Unknown trait").put(" ");
     names.putMultiname(label, name.value);
     AbcFields trait = list.group(label);
@@ -280,7 +305,7 @@ void readTrait(AbcFields& list, const AbcNames& names, uint32_t) {
     readNumberOrIndex(trait, names, layout->pools[1], layout->labels[1]);
     if (layout->hasValue) readValue(trait, names, "ValueIndex", "ValueKind", true);
     if (kind & kTraitMetadata) {
-        uint32_t count = trait.u30("MetadataCount (%u)");
+        uint32_t count = trait.u30("MetadataCount");
         for (uint32_t item = 0; item < count && trait.more(); ++item)
             readIndex(trait, names, Pool::Metadata, "Metadata");
     }
@@ -300,7 +325,7 @@ void readInstance(AbcFields& list, AbcNames& names, uint32_t) {
     VarInt super = readVarInt(list.bytes(), list.offset() + name.size, list.end());
     uint8_t flags = list.bytes().u8(uint64_t{list.offset()} + name.size + super.size);
     names.classNames.push_back(name.value);
-    Text label;
+    Text label = list.label();
     label.putName(flags & kClassInterface ? "Interface " : "Class ");
     names.putMultiname(label, name.value);
     if (super.value != 0) {
@@ -312,7 +337,7 @@ void readInstance(AbcFields& list, AbcNames& names, uint32_t) {
     readIndex(instance, names, Pool::Multiname, "SuperName");
     if (instance.more()) readFlags(instance, "Flags", kInstanceFlags);
     if (flags & kClassProtectedNs) readIndex(instance, names, Pool::Namespace, "ProtectedNs");
-    uint32_t interfaces = instance.u30("InterfaceCount (%u)");
+    uint32_t interfaces = instance.u30("InterfaceCount");
     for (uint32_t index = 0; index < interfaces && instance.more(); ++index)
         readIndex(instance, names, Pool::Multiname, "Interface");
     readIndex(instance, names, Pool::Method, "Iinit");
@@ -321,7 +346,7 @@ void readInstance(AbcFields& list, AbcNames& names, uint32_t) {
 }
 
 void readClass(AbcFields& list, const AbcNames& names, uint32_t index) {
-    Text label;
+    Text label = list.label();
     label.put("ClassInfo ").putNumber(index);
     putEntryAfter(label, names, Pool::Class, index);
     AbcFields info = list.group(label);
@@ -335,39 +360,47 @@ void readClasses(AbcFields& fields, AbcNames& names) {
     if (!fields.more()) return;
     uint32_t count = fields.peek().value;
     AbcFields classes = fields.group("Classes (%u)", count);
-    classes.u30("ClassCount (%u)");
+    classes.u30("ClassCount");
     for (uint32_t index = 0; index < count && classes.more(); ++index) readInstance(classes, names, index);
     for (uint32_t index = 0; index < count && classes.more(); ++index) readClass(classes, names, index);
     fields.close(classes);
 }
 
 void readScript(AbcFields& list, const AbcNames& names, uint32_t index) {
-    AbcFields script = list.group("Script %u", index);
+    Text label = list.label();
+    label.put("Script ").putNumber(index);
+    AbcFields script = list.group(label);
     readIndex(script, names, Pool::Method, "Init");
     readTraits(script, names);
     list.close(script);
 }
 
 void readException(AbcFields& list, const AbcNames& names, uint32_t index) {
-    AbcFields exception = list.group("Exception %u", index);
-    exception.u30("From (%u)");
-    exception.u30("To (%u)");
-    exception.u30("Target (%u)");
+    Text label = list.label();
+    label.put("Exception ").putNumber(index);
+    AbcFields exception = list.group(label);
+    exception.u30("From");
+    exception.u30("To");
+    exception.u30("Target");
     readIndex(exception, names, Pool::Multiname, "ExceptionType");
     readIndex(exception, names, Pool::Multiname, "VarName");
     list.close(exception);
 }
 
 void readMethodBody(AbcFields& list, const AbcNames& names, uint32_t index) {
-    AbcFields body = list.group("MethodBody %u (method %u)", index, list.peek().value);
+    Text label = list.label();
+    label.put("MethodBody ").putNumber(index).put(" (method ").putNumber(list.peek().value).put(")");
+    AbcFields body = list.group(label);
     readIndex(body, names, Pool::Method, "Method");
-    body.u30("MaxStack (%u)");
-    body.u30("LocalCount (%u)");
-    body.u30("InitScopeDepth (%u)");
-    body.u30("MaxScopeDepth (%u)");
-    uint32_t length = body.u30("CodeLength (%u)");
+    body.u30("MaxStack");
+    body.u30("LocalCount");
+    body.u30("InitScopeDepth");
+    body.u30("MaxScopeDepth");
+    uint32_t length = body.u30("CodeLength");
     if (length != 0 && body.more()) {
-        AbcFields code = body.group("Code (%u bytes)", length);
+        Text label = body.label();
+        label.put("Code (").putNumber(length).put(" bytes)");
+        AbcFields code = body.group(label);
         code.limit(length);
         readCode(code, names);
         body.close(code);
@@ -388,12 +421,14 @@ uint32_t readAbcFile(DecodeContext& context, ItemHandle parent, uint32_t start, 
     fields.u16("MinorVersion (%u)");
     fields.u16("MajorVersion (%u)");
     if (fields.more()) readConstantPool(fields, names);
+    names.tablesRead();
     auto read = [&names](void (*entry)(AbcFields&, const AbcNames&, uint32_t)) {
         return [&names, entry](AbcFields& list, uint32_t index) { entry(list, names, index); };
     };
     if (fields.more()) readList(fields, "Methods", false, read(readMethod));
     if (fields.more()) readList(fields, "Metadata", false, read(readMetadata));
     if (fields.more()) readClasses(fields, names);
+    names.classesRead();
     if (fields.more()) readList(fields, "Scripts", false, read(readScript));
     if (fields.more()) readList(fields, "MethodBodies", false, read(readMethodBody));
     if (fields.more()) fields.rest("Bytes after the bytecode");
@@ -423,7 +458,7 @@ uint32_t decodeDoABC(DecodeContext& context, ItemHandle parent, uint32_t start, 
         uint8_t c = context.bytes.u8(byte);
         text[length++] = c < 0x20 ? '.' : static_cast<char>(c); // control bytes would break a line
     }
-    Text name;
+    Text name = fields.label();
     name.put("Name \"").put(text, length, 1);
     name.put("\"");
     fields.field(last - first + 1, PARSE_FIELD_STRING, name);

@@ -48,15 +48,28 @@ enum class Shown : uint8_t {
     Hidden,   // not in the instruction's label
 };
 
+// A name of at most 15 characters in 16 bytes, zeros after it: a label takes it in one
+// copy of fixed size (Text::putPadded). A longer one does not compile in the tables.
+struct ShortName {
+    char text[16];
+    uint8_t length;
+    constexpr ShortName(const char* name) : text{}, length(0) {
+        while (name[length]) {
+            text[length] = name[length];
+            ++length;
+        }
+    }
+};
+
 struct OperandKind {
-    const char* label;
+    ShortName label;
     Encoding encoding;
     Pool pool;
     Shown shown;
 };
 
 // In Operand order.
-const OperandKind kOperandKinds[] = {
+constexpr OperandKind kOperandKinds[] = {
     {"", Encoding::U30, Pool::None, Shown::Hidden},
     {"Multiname", Encoding::U30, Pool::Multiname, Shown::Entry},
     {"ArgCount", Encoding::U30, Pool::None, Shown::Count},
@@ -86,13 +99,13 @@ const OperandKind& kindOf(Operand operand) { return kOperandKinds[static_cast<si
 
 struct Opcode {
     uint8_t code;
-    const char* name;
+    ShortName name;
     std::array<Operand, 4> operands;
 };
 
 using O = Operand;
 
-const Opcode kOpcodes[] = {
+constexpr Opcode kOpcodes[] = {
     {0x01, "bkpt", {}},
     {0x02, "nop", {}},
     {0x03, "throw", {}},
@@ -309,15 +322,12 @@ uint32_t typeOf(Encoding encoding) {
 }
 
 // An operand's entry in its table, written once for the instruction's label and its own.
-struct OperandText {
-    Text entry;
-    bool resolved = false;
-};
+using OperandText = AbcNames::EntryText;
 
-OperandText operandText(const AbcNames& names, const OperandKind& kind, const OperandValue& operand) {
-    OperandText text;
-    if (kind.pool != Pool::None && operand.complete) text.resolved = names.putEntry(text.entry, kind.pool, operand.value);
-    return text;
+OperandText operandText(const AbcNames& names, const OperandKind& kind, const OperandValue& operand,
+                        char* scratch) {
+    if (kind.pool == Pool::None || !operand.complete) return {"", 0, false};
+    return names.entryText(kind.pool, operand.value, scratch);
 }
 
 // How the instruction's label shows one operand.
@@ -326,7 +336,7 @@ void putOperand(Text& label, const OperandKind& kind, uint32_t value, const Oper
     case Shown::Entry:
         label.put(" ");
         if (text.resolved)
-            label.put(text.entry.chars, text.entry.length);
+            label.put(text.chars, text.length);
         else
             label.putNumber(value);
         break;
@@ -341,13 +351,13 @@ void putOperand(Text& label, const OperandKind& kind, uint32_t value, const Oper
 // for a number.
 void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandValue& operand,
                  const OperandText& text) {
-    Text label;
-    label.putName(kind.label);
+    Text label = instruction.label();
+    label.putPadded(kind.label.text, kind.label.length);
     if (!operand.complete) {
         label.put(" (cut off)");
     } else if (kind.pool != Pool::None) {
         label.put(" ").putNumber(operand.value);
-        if (text.resolved) label.put(": ").put(text.entry.chars, text.entry.length);
+        if (text.resolved) label.put(": ").put(text.chars, text.length);
     } else {
         label.put(" (");
         if (kind.shown == Shown::Signed)
@@ -361,7 +371,7 @@ void readOperand(AbcFields& instruction, const OperandKind& kind, const OperandV
 
 // lookupswitch's cases: a count n, then n + 1 offsets, which the code's end bounds.
 void readCaseOffsets(AbcFields& instruction) {
-    uint32_t cases = instruction.u30("CaseCount (%u)");
+    uint32_t cases = instruction.u30("CaseCount");
     for (uint64_t index = 0; index <= cases && instruction.more(); ++index) {
         OperandValue offset = peekOperand(instruction, instruction.offset(), Encoding::S24);
         if (offset.complete)
@@ -374,26 +384,27 @@ void readCaseOffsets(AbcFields& instruction) {
 
 void readInstruction(AbcFields& code, const AbcNames& names, const Opcode& row) {
     // The operands are read ahead for the label, then read again for their items.
-    Text label;
-    label.putName(row.name);
+    Text label = code.label();
+    label.putPadded(row.name.text, row.name.length);
     uint32_t at = code.offset() + 1;
     OperandValue values[4] = {};
-    OperandText texts[4];
+    OperandText texts[4] = {};
+    char scratch[4][PARSE_ITEM_NAME_SIZE]; // for entries of tables not yet complete
     bool complete = true;
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {
         const OperandKind& kind = kindOf(row.operands[index]);
         values[index] = peekOperand(code, at, kind.encoding);
-        texts[index] = operandText(names, kind, values[index]);
+        texts[index] = operandText(names, kind, values[index], scratch[index]);
         putOperand(label, kind, values[index].value, texts[index]);
         complete = complete && values[index].complete;
         at += values[index].size;
     }
     if (!complete) {
-        label = Text();
-        label.putName(row.name).put(" (cut off)");
+        label.clear();
+        label.putPadded(row.name.text, row.name.length).put(" (cut off)");
     }
     AbcFields instruction = code.group(label);
-    Text opcode;
+    Text opcode = instruction.label();
     opcode.put("Opcode (0x").putHex(row.code).put(")");
     instruction.field(1, PARSE_FIELD_UI8, opcode);
     for (size_t index = 0; index < row.operands.size() && row.operands[index] != Operand::None; ++index) {
@@ -417,10 +428,13 @@ void readCode(AbcFields& code, const AbcNames& names) {
             code.rest("Code after an unknown opcode");
             return;
         }
-        if (row->operands[0] == Operand::None)
-            code.field(1, PARSE_FIELD_UI8, "%s", row->name);
-        else
+        if (row->operands[0] == Operand::None) {
+            Text label = code.label();
+            label.putPadded(row->name.text, row->name.length);
+            code.field(1, PARSE_FIELD_UI8, label);
+        } else {
             readInstruction(code, names, *row);
+        }
     }
 }
 

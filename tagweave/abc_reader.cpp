@@ -70,6 +70,23 @@ constexpr int kMaxTypeNameDepth = 4;
 
 constexpr uint32_t kTextCapacity = PARSE_ITEM_NAME_SIZE - 1;
 
+// Control bytes would break a line: each becomes '.'. Eight bytes are tested at once,
+// by the borrow that a byte below 0x20 leaves in its top bit once 0x20 is taken from
+// it; a word with one is gone through byte by byte.
+void dotControlBytes(uint8_t* text, uint32_t length) {
+    constexpr uint64_t kSpaces = 0x2020202020202020u, kTopBits = 0x8080808080808080u;
+    uint32_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + at, sizeof word);
+        if (((word - kSpaces) & ~word & kTopBits) == 0) continue;
+        for (uint32_t byte = at; byte < at + 8; ++byte)
+            if (text[byte] < 0x20) text[byte] = '.';
+    }
+    for (; at < length; ++at)
+        if (text[at] < 0x20) text[at] = '.';
+}
+
 double doubleAt(const ByteReader& bytes, uint32_t offset) {
     uint64_t bits = uint64_t{bytes.u32(offset)} | uint64_t{bytes.u32(uint64_t{offset} + 4)} << 32;
     double value;
@@ -113,41 +130,12 @@ Text& Text::putCut(const char* text, uint32_t count, uint32_t keep) {
 
 Text& Text::putName(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity + 1))); }
 
-Text& Text::putNumber(uint32_t value) {
-    char digits[10];
-    char* first = digits + sizeof digits;
-    do {
-        *--first = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    return put(first, static_cast<uint32_t>(digits + sizeof digits - first));
-}
-
-Text& Text::putHex(uint8_t value) {
-    const char digits[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15]};
-    return put(digits, 2);
-}
-
 Text& Text::putSigned(int32_t value) {
     if (value < 0) put("-", 1);
     return putNumber(value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value));
 }
 
 // ---- The field cursor ----
-
-bool AbcFields::more() const { return !cut_ && offset_ < end_ && !context_->out.stopped(); }
-
-bool AbcFields::clip(uint32_t& size) {
-    if (offset_ >= end_) {
-        cut_ = true;
-        return false;
-    }
-    if (uint64_t{offset_} + size > end_) {
-        size = end_ - offset_;
-        cut_ = true;
-    }
-    return true;
-}
 
 ItemHandle AbcFields::addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args) {
     if (!clip(size)) return nullptr;
@@ -157,10 +145,10 @@ ItemHandle AbcFields::addV(uint32_t size, uint32_t fieldInfo, const char* format
     return item;
 }
 
-ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& label) {
+ItemHandle AbcFields::field(uint32_t size, uint32_t type, std::string_view label) {
     if (!clip(size)) return nullptr;
     context_->out.describeNext(PARSE_FIELD_BYTES_OF(type));
-    ItemHandle item = context_->out.addText(parent_, offset_, offset_ + size - 1, label.chars, label.length);
+    ItemHandle item = context_->out.addText(parent_, offset_, offset_ + size - 1, label.data(), label.size());
     offset_ += size;
     return item;
 }
@@ -173,10 +161,12 @@ ItemHandle AbcFields::field(uint32_t size, uint32_t type, const char* format, ..
     return item;
 }
 
-uint32_t AbcFields::u30(const char* label) {
+uint32_t AbcFields::u30(std::string_view name) {
     VarInt number = peek();
+    Text text = label();
+    text.put(name).put(" (").putNumber(number.value).put(")");
     // A number cut off by the end ends there, so the cursor reads nothing more.
-    field(std::max<uint32_t>(number.size, 1), PARSE_FIELD_U30, label, number.value);
+    field(std::max<uint32_t>(number.size, 1), PARSE_FIELD_U30, text);
     return number.value;
 }
 
@@ -198,29 +188,22 @@ AbcFields AbcFields::group(const char* format, ...) {
     return AbcFields(*context_, item, offset_, end_);
 }
 
-AbcFields AbcFields::group(const Text& label) {
-    ItemHandle item = context_->out.addText(parent_, offset_, offset_, label.chars, label.length);
-    return AbcFields(*context_, item, offset_, end_);
-}
-
-void AbcFields::close(const AbcFields& group) {
-    context_->out.setEnd(group.parent_, group.offset_ - 1);
-    offset_ = group.offset_;
-    if (group.cut_ && group.end_ >= end_) cut_ = true;
-}
-
 void AbcFields::limit(uint32_t size) { end_ = static_cast<uint32_t>(std::min<uint64_t>(end_, uint64_t{offset_} + size)); }
 
 uint8_t readFlagsOf(AbcFields& fields, const char* label, const FlagBit* bits, size_t count) {
     uint8_t value = fields.peekByte();
     uint32_t at = fields.offset();
-    ItemHandle item = fields.field(1, PARSE_FIELD_UI8, "%s (0x%02X)", label, value);
+    Text text = fields.label();
+    text.putName(label).put(" (0x").putHex(value).put(")");
+    ItemHandle item = fields.field(1, PARSE_FIELD_UI8, text);
     tagloom::Emitter& out = fields.context().out;
     for (size_t index = 0; index < count && item; ++index) {
         int first = 0;
         while (first < 7 && !(bits[index].mask & (0x80 >> first))) ++first;
+        Text bit(out.labelBuffer());
+        bit.put(bits[index].name).put((value & bits[index].mask) ? " (1)" : " (0)");
         out.describeNext(PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, first, 1));
-        out.add(item, at, at, bits[index].label, (value & bits[index].mask) ? 1u : 0u);
+        out.addWritten(item, at, at);
     }
     return value;
 }
@@ -240,8 +223,7 @@ void AbcNames::putString(Text& text, uint32_t index, uint32_t keep) const {
         while (length > 0 && (bytes_->u8(uint64_t{span.offset} + length) & 0xC0) == 0x80) --length;
     uint8_t* out = reinterpret_cast<uint8_t*>(text.chars + text.length);
     bytes_->copy(span.offset, length, out);
-    for (uint32_t at = 0; at < length; ++at)
-        if (out[at] < 0x20) out[at] = '.'; // control bytes would break a line
+    dotControlBytes(out, length);
     text.length += length;
     text.chars[text.length] = '\0';
 }
@@ -349,6 +331,52 @@ bool AbcNames::putEntry(Text& text, Pool pool, uint32_t index) const {
     }
 }
 
+size_t AbcNames::keptCount(Pool pool) const {
+    if (!tablesRead_) return 0;
+    switch (pool) {
+    case Pool::Int: return ints.size();
+    case Pool::Uint: return uints.size();
+    case Pool::Double: return doubles.size();
+    case Pool::String: return strings.size();
+    case Pool::Namespace: return namespaces.size();
+    case Pool::Multiname: return multinames.size();
+    case Pool::Class: return classesRead_ ? classNames.size() : 0;
+    default: return 0;
+    }
+}
+
+const char* AbcNames::keep(const Text& text) const {
+    if (chunks_.empty() || kChunkSize - chunkUsed_ < text.length) {
+        chunks_.push_back(std::make_unique<char[]>(kChunkSize));
+        chunkUsed_ = 0;
+    }
+    char* chars = chunks_.back().get() + chunkUsed_;
+    std::memcpy(chars, text.chars, text.length);
+    chunkUsed_ += text.length;
+    return chars;
+}
+
+AbcNames::EntryText AbcNames::entryText(Pool pool, uint32_t index, char* scratch) const {
+    size_t count = keptCount(pool);
+    if (index >= count) {
+        // Past the entries (putEntry writes nothing), or a table that may still grow.
+        Text text(scratch);
+        bool resolved = putEntry(text, pool, index);
+        return {scratch, text.length, resolved};
+    }
+    std::vector<Kept>& slots = kept_[static_cast<size_t>(pool)];
+    if (slots.size() != count) slots.resize(count);
+    Kept& slot = slots[index];
+    if (!slot.written) {
+        Text text;
+        slot.resolved = putEntry(text, pool, index);
+        slot.chars = keep(text);
+        slot.length = static_cast<uint8_t>(text.length);
+        slot.written = true;
+    }
+    return {slot.chars, slot.length, slot.resolved};
+}
+
 void putEntryAfter(Text& text, const AbcNames& names, Pool pool, uint32_t index) {
     uint32_t length = text.length;
     text.put(": ");
@@ -360,7 +388,7 @@ void putEntryAfter(Text& text, const AbcNames& names, Pool pool, uint32_t index)
 
 uint32_t readIndex(AbcFields& fields, const AbcNames& names, Pool pool, const char* name) {
     VarInt index = fields.peek();
-    Text label;
+    Text label = fields.label();
     label.putName(name).put(" ").putNumber(index.value);
     putEntryAfter(label, names, pool, index.value);
     // A number cut off by the end ends there, so the cursor reads nothing more.

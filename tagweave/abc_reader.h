@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "decode_context.h"
@@ -42,12 +44,21 @@ inline VarInt readVarInt(const ByteReader& bytes, uint32_t offset, uint32_t end)
 // The value sign-extended from the bits that were read (seven a byte).
 int32_t signExtended(const VarInt& number);
 
-// A label being written, cut to fit an item's name, never inside a UTF-8 character.
+// A label being written, cut to fit an item's name, never inside a UTF-8 character:
+// into its own characters, or in place into a buffer of PARSE_ITEM_NAME_SIZE bytes.
 struct Text {
-    Text() { chars[0] = '\0'; }
+    Text() : chars(own_) { chars[0] = '\0'; }
+    explicit Text(char* buffer) : chars(buffer) { chars[0] = '\0'; }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
 
-    char chars[PARSE_ITEM_NAME_SIZE]; // NUL-terminated at `length`
+    char* chars; // NUL-terminated at `length`
     uint32_t length = 0;
+
+    void clear() {
+        length = 0;
+        chars[0] = '\0';
+    }
 
     // `keep` characters are kept free for what follows.
     Text& put(const char* text, uint32_t count, uint32_t keep = 0) {
@@ -66,16 +77,60 @@ struct Text {
     }
     // A name from a table, up to its zero.
     Text& putName(const char* text);
+    // `count` characters of a name stored in 16 bytes with zeros after it, copied whole
+    // where they fit: the zero after the name ends the label.
+    Text& putPadded(const char (&name)[16], uint32_t count) {
+        if (count >= 16 || kCapacity - length < 16) return put(name, count);
+        std::memcpy(chars + length, name, 16);
+        length += count;
+        return *this;
+    }
+    Text& put(std::string_view text) { return put(text.data(), static_cast<uint32_t>(text.size())); }
     Text& putNumber(uint32_t value);
     Text& putSigned(int32_t value);
     // Two upper-case hexadecimal digits.
-    Text& putHex(uint8_t value);
+    Text& putHex(uint8_t value) {
+        const char digits[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15]};
+        return put(digits, 2);
+    }
 
     static constexpr uint32_t kCapacity = PARSE_ITEM_NAME_SIZE - 1;
 
 private:
     Text& putCut(const char* text, uint32_t count, uint32_t keep);
+
+    char own_[PARSE_ITEM_NAME_SIZE];
 };
+
+// Two digits a step, from the table of the hundred pairs; the digits end 16 bytes
+// before the end of their buffer, so that they are copied in one piece of 16 where the
+// label has the room.
+inline Text& Text::putNumber(uint32_t value) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char buffer[32] = {}; // zeros after the digits, copied with them
+    char* const last = buffer + 16; // past the last digit
+    char* first = last;
+    while (value >= 100) {
+        const char* pair = kPairs + value % 100 * 2;
+        value /= 100;
+        *--first = pair[1];
+        *--first = pair[0];
+    }
+    if (value >= 10) {
+        *--first = kPairs[value * 2 + 1];
+        *--first = kPairs[value * 2];
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
+    uint32_t count = static_cast<uint32_t>(last - first);
+    if (kCapacity - length < 16) return put(first, count);
+    std::memcpy(chars + length, first, 16);
+    length += count;
+    chars[length] = '\0';
+    return *this;
+}
 
 // Reads a structure's fields in order between the cursor and `end`, one item per field.
 // A field that runs past `end` gets an item that stops at `end`, and the cursor is
@@ -92,7 +147,11 @@ public:
     uint32_t end() const { return end_; }
     bool cut() const { return cut_; }
     // True while there is a byte before `end` to read and the decode goes on.
-    bool more() const;
+    bool more() const { return !cut_ && offset_ < end_ && !context_->out.stopped(); }
+
+    // A label written in place for the next field() or group() of this cursor, which
+    // adds it without a copy; nothing else may be added before it.
+    Text label() const { return Text(context_->out.labelBuffer()); }
 
     // The variable-length integer or byte at the cursor, read without an item.
     VarInt peek() const { return readVarInt(bytes(), offset_, end_); }
@@ -102,8 +161,9 @@ public:
     ItemHandle field(uint32_t size, uint32_t type, const char* format, ...) TAGLOOM_LABEL_FORMAT(4, 5);
     // The same with a label already written.
     ItemHandle field(uint32_t size, uint32_t type, const Text& label);
-    // The u30 at the cursor as one field; the label shows its value with %u.
-    uint32_t u30(const char* label);
+    ItemHandle field(uint32_t size, uint32_t type, std::string_view label);
+    // The u30 at the cursor as one field labelled "<name> (<value>)".
+    uint32_t u30(std::string_view name);
     uint16_t u16(const char* label);
     // The bytes from the cursor to `end` as one field.
     void rest(const char* label);
@@ -119,6 +179,7 @@ public:
 
 private:
     ItemHandle addV(uint32_t size, uint32_t fieldInfo, const char* format, va_list args);
+    ItemHandle addLabel(uint32_t start, uint32_t end, const Text& label);
     // Clips `size` to the end, cutting the cursor; false when no byte is left.
     bool clip(uint32_t& size);
 
@@ -128,6 +189,45 @@ private:
     uint32_t end_;
     bool cut_ = false;
 };
+
+// Every field and group passes here: defined where the decoders can inline them.
+inline bool AbcFields::clip(uint32_t& size) {
+    if (offset_ >= end_) {
+        cut_ = true;
+        return false;
+    }
+    if (uint64_t{offset_} + size > end_) {
+        size = end_ - offset_;
+        cut_ = true;
+    }
+    return true;
+}
+
+// A label written in place is added as it stands; any other is copied.
+inline ItemHandle AbcFields::addLabel(uint32_t start, uint32_t end, const Text& label) {
+    tagloom::Emitter& out = context_->out;
+    if (label.chars == out.labelBuffer()) return out.addWritten(parent_, start, end);
+    return out.addText(parent_, start, end, label.chars, label.length);
+}
+
+inline ItemHandle AbcFields::field(uint32_t size, uint32_t type, const Text& label) {
+    if (!clip(size)) return nullptr;
+    context_->out.describeNext(PARSE_FIELD_BYTES_OF(type));
+    ItemHandle item = addLabel(offset_, offset_ + size - 1, label);
+    offset_ += size;
+    return item;
+}
+
+inline AbcFields AbcFields::group(const Text& label) {
+    ItemHandle item = addLabel(offset_, offset_, label);
+    return AbcFields(*context_, item, offset_, end_);
+}
+
+inline void AbcFields::close(const AbcFields& group) {
+    context_->out.setEnd(group.parent_, group.offset_ - 1);
+    offset_ = group.offset_;
+    if (group.cut_ && group.end_ >= end_) cut_ = true;
+}
 
 // The table an index field points into, which says how its label shows the entry.
 enum class Pool : uint8_t { None, Int, Uint, Double, String, Namespace, NamespaceSet, Multiname, Method, Metadata, Class, Exception };
@@ -177,11 +277,47 @@ public:
     // table's entries are not shown or the index is past the entries read.
     bool putEntry(Text& text, Pool pool, uint32_t index) const;
 
+    // What putEntry writes into an empty label; `resolved` is its answer.
+    struct EntryText {
+        const char* chars;
+        uint32_t length;
+        bool resolved;
+    };
+    // Once the tables an entry's text reads are complete (tablesRead(), classesRead())
+    // each entry is written once and kept, for the many instructions that name it;
+    // before that it is written each time into `scratch`, PARSE_ITEM_NAME_SIZE bytes.
+    EntryText entryText(Pool pool, uint32_t index, char* scratch) const;
+    // The constant pool has been read: its tables no longer grow.
+    void tablesRead() { tablesRead_ = true; }
+    // The instances have been read: so have the classes' names.
+    void classesRead() { classesRead_ = true; }
+
     // The bytecode's end, for the type parameters of a TypeName read again.
     uint32_t end = 0;
 
 private:
+    // An entry's kept text: `length` characters of a chunk, once `written`.
+    struct Kept {
+        const char* chars = nullptr;
+        uint8_t length = 0;
+        bool resolved = false;
+        bool written = false;
+    };
+    static constexpr size_t kPoolCount = static_cast<size_t>(Pool::Exception) + 1;
+    static constexpr uint32_t kChunkSize = 4096;
+
+    // The number of entries of a table whose text can be kept; 0 while it may grow.
+    size_t keptCount(Pool pool) const;
+    const char* keep(const Text& text) const;
+
     const ByteReader* bytes_;
+    bool tablesRead_ = false;
+    bool classesRead_ = false;
+    // One slot per entry of each table, made on the first look-up once it is complete,
+    // and the texts in chunks that never move: at most one text per entry read.
+    mutable std::vector<Kept> kept_[kPoolCount];
+    mutable std::vector<std::unique_ptr<char[]>> chunks_;
+    mutable uint32_t chunkUsed_ = kChunkSize;
 };
 
 // How a multiname's text is made: a namespace and a name, a name alone, the type
@@ -214,10 +350,10 @@ struct ConstantKind {
 // The row of a kind byte; a row named "Unknown" for a byte outside the table.
 const ConstantKind& constantKindOf(uint8_t kind);
 
-// One named bit of a flag byte: its mask and label (with %u for the bit's value).
+// One named bit of a flag byte: its mask and name; its label is "<name> (<value>)".
 struct FlagBit {
     uint8_t mask;
-    const char* label;
+    std::string_view name;
 };
 // Adds the flag byte at the cursor as one field whose children are its named bits.
 template <size_t N>

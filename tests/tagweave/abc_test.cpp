@@ -512,6 +512,58 @@ TEST(AbcStructures, FieldsCarryTheirTypes) {
     EXPECT_EQ(itemsNamed(method, "HasParamNames (0)").at(0).fieldInfo, PARSE_FIELD_BITS_OF(PARSE_FIELD_UB, 0, 1));
 }
 
+// Instructions name pool entries as the complete pool shows them, however often they
+// name one: a TypeName whose type and parameter come after it in the pool shows
+// indices in its own label but the names in the code's; a long name is cut the same
+// way in every instruction; an index past the pool shows the index.
+TEST(AbcStructures, InstructionsNameEntriesOfTheCompletePool) {
+    std::string longName(70, 'v');
+    const Bytes pool = Bytes{0, 0, 0} + u30(4) + str("Vector") + str("int") + str(longName) +
+                       Bytes{/* namespaces */ 0, /* namespace sets */ 0, /* multinames */ 5,
+                             0x1D, 2, 1, 3, /* TypeName #2.<#3> */ 0x07, 0, 1, /* Vector */ 0x07, 0, 2, /* int */
+                             0x07, 0, 3 /* the long name */};
+    const Bytes code{0x80, 0x01, 0x80, 0x04, 0x80, 0x01, 0x80, 0x04, 0x80, 0x09, 0x47};
+    std::vector<Item> items = decode(kDoABCDefine, abcFile(pool, kNone, kNone, kNone, kNone,
+                                                           Bytes{1, 0, 1, 1, 0, 1} + u30(code.size()) + code +
+                                                               Bytes{0, 0}));
+    EXPECT_EQ(itemsNamed(items, "Multiname 1: TypeName #2.<#3>").size(), 1u);
+    const std::string cutInCode = "coerce " + std::string(63 - 7, 'v');
+    const std::string cutInOperand = "Multiname 4: " + std::string(63 - 13, 'v');
+    std::vector<std::string> labels;
+    for (const Item& item : below(items, "Code (11 bytes)")) labels.push_back(item.name);
+    const std::vector<std::string> expected{
+        "coerce Vector.<int>", "Opcode (0x80)", "Multiname 1: Vector.<int>",
+        cutInCode,             "Opcode (0x80)", cutInOperand,
+        "coerce Vector.<int>", "Opcode (0x80)", "Multiname 1: Vector.<int>",
+        cutInCode,             "Opcode (0x80)", cutInOperand,
+        "coerce 9",            "Opcode (0x80)", "Multiname 9",
+        "returnvoid"};
+    EXPECT_EQ(labels, expected);
+}
+
+// A control byte in a string would break the line its label is shown on: each one
+// shows as '.', wherever it lies in the string; bytes from 0x20 up stay as they are.
+TEST(AbcStructures, ControlBytesOfStringsShowAsDots) {
+    struct DotCase {
+        std::string bytes;
+        std::string shown;
+    };
+    const DotCase cases[] = {
+        {"\x01", "."},
+        {"abcdefg\x1Fhijklmn\x20", "abcdefg.hijklmn "},           // the last byte of a word of eight
+        {"\x1F\x1F\x1F\x1F\x1F\x1F\x1F\x1F", "........"},      // a whole word
+        {"0123456789abcdef\n", "0123456789abcdef."},             // after two whole words
+        {std::string("\x80\xFF\x7F\x20\x21\x00z", 7), "\x80\xFF\x7F !.z"}, // high bytes, DEL, a zero
+    };
+    Bytes pool{0, 0, 0, static_cast<uint8_t>(std::size(cases) + 1)};
+    for (const DotCase& c : cases) pool = pool + str(c.bytes);
+    std::vector<Item> items = decode(kDoABCDefine, abcFile(pool + Bytes{0, 0, 0}));
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        std::string label = "String " + std::to_string(index + 1) + ": \"" + cases[index].shown + "\"";
+        EXPECT_EQ(itemsNamed(items, label).size(), 1u) << label;
+    }
+}
+
 // Labels show names, cut to fit, never in the middle of a character.
 TEST(AbcStructures, LabelsResolveNamesWithinTheirSize) {
     std::string longName(80, 'n');
