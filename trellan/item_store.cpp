@@ -164,18 +164,26 @@ ItemHandle ItemStore::childAt(ItemHandle item, int32_t index) {
 // The number of the parent's child at a position. A walk that takes the children in
 // order, one at a time with the walk below each in between, costs one step round the
 // ring per child: the first follows the last, and each next one the child handed out
-// before it. Any other order reads the children copied out of the ring.
+// before it, which the parent's entry remembers from the third child on (most parents
+// have one or two). Any other order reads the children copied out of the ring.
 ItemNumber ItemStore::nextChild(const ParseItem* parent, uint32_t wanted) {
     ParseItem* last = itemAt(parent->lastChild);
     if (!last) return kNoItem;
-    ChildIndex* entry = wanted == 0 ? entryFor(parent, false) : entryOf(parent, true);
+    ItemNumber first = last->nextSibling;
+    if (wanted == 0) return first;
+    ChildIndex* entry = entryOf(parent, wanted > 1);
+    ItemNumber before = kNoItem; // the child at wanted - 1, when known without a copy
+    if (entry && entry->cursorNumber != kNoItem && entry->cursorIndex + 1 == wanted) {
+        before = entry->cursorNumber;
+    } else if (wanted == 1) {
+        before = first;
+    }
     ItemNumber found = kNoItem;
-    if (wanted == 0) {
-        found = last->nextSibling;
-    } else if (entry && entry->cursorNumber != kNoItem && entry->cursorIndex + 1 == wanted) {
-        if (entry->cursorNumber == parent->lastChild) return kNoItem; // past the last child
-        const ParseItem* before = itemAt(entry->cursorNumber);
-        found = before ? before->nextSibling : kNoItem;
+    if (before != kNoItem) {
+        if (before == parent->lastChild) return kNoItem; // past the last child
+        const ParseItem* child = itemAt(before);
+        found = child ? child->nextSibling : kNoItem;
+        if (!entry) entry = pushEntry(parent);
     } else if ((entry = indexOf(parent))) {
         if (wanted < entry->count) found = indexed_[entry->first + wanted];
     } else {
@@ -186,7 +194,7 @@ ItemNumber ItemStore::nextChild(const ParseItem* parent, uint32_t wanted) {
         });
         return found;
     }
-    if (entry && found != kNoItem) {
+    if (found != kNoItem) {
         entry->cursorIndex = wanted;
         entry->cursorNumber = found;
     }
@@ -220,11 +228,8 @@ ItemStore::ChildIndex* ItemStore::entryOf(const ParseItem* parent, bool search) 
     return &entry;
 }
 
-// The parent's entry, made on top of the others when it has none. A walk that starts
-// on a parent's children mostly comes to it for the first time, so then only its slot
-// is looked at (`search` false).
-ItemStore::ChildIndex* ItemStore::entryFor(const ParseItem* parent, bool search) {
-    if (ChildIndex* entry = entryOf(parent, search)) return entry;
+// A new entry for the parent, on top of the others.
+ItemStore::ChildIndex* ItemStore::pushEntry(const ParseItem* parent) {
     if (levels_ == kIndexedParents) forgetChildIndex();
     ChildIndex& entry = childIndexes_[levels_];
     entry = ChildIndex{parent, parent->lastChild, 0, indexed_.size(), false, 0, kNoItem};
@@ -234,7 +239,8 @@ ItemStore::ChildIndex* ItemStore::entryFor(const ParseItem* parent, bool search)
 
 // The parent's entry with its children copied, or null when there is no room for them.
 ItemStore::ChildIndex* ItemStore::indexOf(const ParseItem* parent) {
-    ChildIndex* entry = entryFor(parent, true);
+    ChildIndex* entry = entryOf(parent, true);
+    if (!entry) entry = pushEntry(parent);
     if (entry->copied) return entry;
     try {
         // The entry is on top, so its copy goes at the end of indexed_.

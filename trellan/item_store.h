@@ -83,7 +83,7 @@ private:
     bool nextBlock();
     ParseItem* itemAt(ItemNumber number) const;
     ChildIndex* entryOf(const ParseItem* parent, bool search);
-    ChildIndex* entryFor(const ParseItem* parent, bool search);
+    ChildIndex* pushEntry(const ParseItem* parent);
     ChildIndex* indexOf(const ParseItem* parent);
     ItemNumber nextChild(const ParseItem* parent, uint32_t wanted);
     template <typename Visit>
