@@ -91,10 +91,17 @@ void appendLittleEndian(std::vector<uint8_t>& bytes, const std::vector<uint32_t>
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
 }
 
+// A file name as HTML text: each well-formed UTF-8 sequence as the reference of its
+// character, any other byte outside printable ASCII as the reference of its value.
 std::string htmlText(const std::string& text) {
     std::string out;
-    for (unsigned char c : text) {
-        if (c == '&') out += "&amp;";
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        Utf8Sequence sequence = utf8SequenceAt(text.data() + i, text.size() - i);
+        if (sequence.length) {
+            out += "&#" + std::to_string(sequence.codePoint) + ";";
+            i += sequence.length - 1;
+        } else if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
         else if (c == '"') out += "&quot;";
@@ -108,7 +115,7 @@ std::string infoJson(const PageInput& input, const PageTree& tree) {
     std::string json;
     LineWriter out(&json);
     out.put("{\"file\":");
-    out.scriptJsonString(baseName(input.fileName));
+    out.utf8ScriptJsonString(baseName(input.fileName));
     out.put(",\"size\":");
     out.decimal(input.size);
     out.put(",\"items\":");

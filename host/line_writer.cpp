@@ -97,25 +97,59 @@ void digitsBefore(char* end, Unsigned value) {
         p[-1] = static_cast<char>('0' + value);
 }
 
+// The lead bytes of well-formed UTF-8 sequences, with the range their second byte
+// must take (which rules out overlong forms, surrogates and values past U+10FFFF) and
+// the sequence's length; every later byte is 80 to BF.
+struct Utf8Lead {
+    uint8_t first, last;
+    uint8_t secondLow, secondHigh;
+    uint8_t length;
+};
+const Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+char* putUnicodeEscape(char* to, uint32_t unit) {
+    std::memcpy(to, "\\u", 2);
+    for (int i = 5; i >= 2; --i, unit >>= 4) to[i] = kLowerHex[unit & 0xF];
+    return to + 6;
+}
+
+// A well-formed sequence as the JSON escape of its character: one UTF-16 unit, or a
+// pair of surrogates beyond U+FFFF. At most 12 bytes for the sequence's 2 to 4.
+char* putCharacterEscape(char* to, uint32_t codePoint) {
+    if (codePoint < 0x10000) return putUnicodeEscape(to, codePoint);
+    codePoint -= 0x10000;
+    to = putUnicodeEscape(to, 0xD800 + (codePoint >> 10));
+    return putUnicodeEscape(to, 0xDC00 + (codePoint & 0x3FF));
+}
+
+// One byte of a JSON string literal: as it is, after a backslash, or as \u00XX.
+template <bool kForScript>
+char* escapedByte(char* to, unsigned char c) {
+    auto escape = (kForScript ? kScriptEscapes : kJsonEscapes).of[c];
+    if (escape == kAsItIs) {
+        *to++ = static_cast<char>(c);
+    } else if (escape == kBackslashed) {
+        *to++ = '\\';
+        *to++ = static_cast<char>(c);
+    } else {
+        std::memcpy(to, "\\u00", 4);
+        to[4] = kLowerHex[c >> 4];
+        to[5] = kLowerHex[c & 0xF];
+        to += 6;
+    }
+    return to;
+}
+
 // A JSON string literal written at `to`, which has room for 6 bytes a byte and 2.
 template <bool kForScript>
 char* escapedJsonString(char* to, const char* text, size_t length) {
     *to++ = '"';
     size_t i = 0;
-    auto escaped = [&to](unsigned char c) {
-        auto escape = (kForScript ? kScriptEscapes : kJsonEscapes).of[c];
-        if (escape == kAsItIs) {
-            *to++ = static_cast<char>(c);
-        } else if (escape == kBackslashed) {
-            *to++ = '\\';
-            *to++ = static_cast<char>(c);
-        } else {
-            std::memcpy(to, "\\u00", 4);
-            to[4] = kLowerHex[c >> 4];
-            to[5] = kLowerHex[c & 0xF];
-            to += 6;
-        }
-    };
+    auto escaped = [&to](unsigned char c) { to = escapedByte<kForScript>(to, c); };
     // Eight bytes at a time while none needs an escape, then byte by byte.
     for (; i + 8 <= length; i += 8) {
         uint64_t word;
@@ -139,6 +173,24 @@ char* escapedJsonString(char* to, const char* text, size_t length) {
         }
     }
     for (; i < length; ++i) escaped(static_cast<unsigned char>(text[i]));
+    *to++ = '"';
+    return to;
+}
+
+// The same literal with each well-formed UTF-8 sequence written as the escape of its
+// character; file names are short, so byte by byte.
+template <bool kForScript>
+char* escapedUtf8JsonString(char* to, const char* text, size_t length) {
+    *to++ = '"';
+    for (size_t i = 0; i < length;) {
+        Utf8Sequence sequence = utf8SequenceAt(text + i, length - i);
+        if (sequence.length) {
+            to = putCharacterEscape(to, sequence.codePoint);
+            i += sequence.length;
+        } else {
+            to = escapedByte<kForScript>(to, static_cast<unsigned char>(text[i++]));
+        }
+    }
     *to++ = '"';
     return to;
 }
@@ -222,6 +274,31 @@ void LineWriter::jsonString(const char* text, size_t length) {
 void LineWriter::scriptJsonString(const std::string& text) {
     reserve(text.size() * 6 + 2);
     cursor_ = escapedJsonString<true>(cursor_, text.data(), text.size());
+}
+
+void LineWriter::utf8JsonString(const std::string& text) {
+    reserve(text.size() * 6 + 2);
+    cursor_ = escapedUtf8JsonString<false>(cursor_, text.data(), text.size());
+}
+
+void LineWriter::utf8ScriptJsonString(const std::string& text) {
+    reserve(text.size() * 6 + 2);
+    cursor_ = escapedUtf8JsonString<true>(cursor_, text.data(), text.size());
+}
+
+Utf8Sequence utf8SequenceAt(const char* text, size_t left) {
+    auto byte = [text](size_t k) { return static_cast<uint8_t>(text[k]); };
+    for (const Utf8Lead& lead : kUtf8Leads) {
+        if (byte(0) < lead.first || byte(0) > lead.last) continue;
+        if (left < lead.length || byte(1) < lead.secondLow || byte(1) > lead.secondHigh) return {0, 0};
+        uint32_t codePoint = byte(0) & (0x7F >> lead.length);
+        for (size_t k = 1; k < lead.length; ++k) {
+            if ((byte(k) & 0xC0) != 0x80) return {0, 0};
+            codePoint = codePoint << 6 | (byte(k) & 0x3F);
+        }
+        return {codePoint, lead.length};
+    }
+    return {0, 0};
 }
 
 } // namespace vizmora

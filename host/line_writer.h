@@ -15,6 +15,15 @@ namespace vizmora {
 // most 20 bytes for a number, 6 a byte plus 2 for a JSON string) and returning the end.
 char* putDecimal(char* to, uint64_t value);
 char* putJsonString(char* to, const char* text, size_t length);
+
+// The character that a well-formed UTF-8 sequence at `text` encodes, and the sequence's
+// length; a length of 0 when the bytes there (at most `left`) are not one: a stray
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a cut end.
+struct Utf8Sequence {
+    uint32_t codePoint;
+    size_t length;
+};
+Utf8Sequence utf8SequenceAt(const char* text, size_t left);
 template <size_t N>
 char* putLiteral(char* to, const char (&text)[N]) {
     std::memcpy(to, text, N - 1);
@@ -70,6 +79,11 @@ public:
     // The same literal made safe inside an HTML <script> element: '<', '>' and '&'
     // are escaped too.
     void scriptJsonString(const std::string& text);
+    // Literals of text known to be UTF-8 when well formed, such as file names: each
+    // well-formed sequence is escaped as the character it encodes (\uXXXX, or a pair
+    // of surrogates), any other byte outside printable ASCII as \u00XX, as above.
+    void utf8JsonString(const std::string& text);
+    void utf8ScriptJsonString(const std::string& text);
 
     // Hands everything written so far to the sink, and the stream's buffer to the system.
     void flush();

@@ -109,7 +109,7 @@ MovieSummary summarize(MovieModel& model) {
 
 void writeSummaryJson(LineWriter& out, const MovieSummary& summary) {
     out.put("{\"file\":");
-    out.jsonString(summary.file);
+    out.utf8JsonString(summary.file);
     out.put(",\"signature\":");
     out.jsonString(summary.signature);
     out.put(",\"version\":");

@@ -85,7 +85,7 @@ void printNotes(const Movie& movie, LineWriter& out) {
 
 void printFileObject(const Movie& movie, LineWriter& out) {
     out.put("{\"file\":", 8);
-    out.jsonString(movie.name);
+    out.utf8JsonString(movie.name);
     out.put("}\n", 2);
 }
 
@@ -95,7 +95,7 @@ void writeClosingObject(const Movie& movie, bool nameFile, const char* key, cons
     out.put('{');
     if (nameFile) {
         out.put("\"file\":", 7);
-        out.jsonString(movie.name);
+        out.utf8JsonString(movie.name);
         out.put(',');
     }
     out.jsonString(key);

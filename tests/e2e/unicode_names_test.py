@@ -4,6 +4,7 @@ that --summary walks, and percent-encoded in file:// URLs. Natively the names ar
 bytes of UTF-8; under Wine they go through the wide-character calls of Windows.
 
 usage: unicode_names_test.py [--wine RUNNER] HOST"""
+import json
 import os
 import subprocess
 import sys
@@ -64,6 +65,15 @@ class UnicodeNamesTest(unittest.TestCase):
         self.assertEqual(code, 0, err)
         shown = [line[len("file: "):] for line in out.decode("utf-8").splitlines() if line.startswith("file: ")]
         self.assertEqual(shown, [self.path(name) for name in NAMES])
+
+    def test_json_names_each_file_as_its_characters(self):
+        code, out, err = run("--json", "--depth", "0", *[self.path(name) for name in NAMES])
+        self.assertEqual(code, 0, err)
+        named = [line["file"] for line in map(json.loads, out.decode("ascii").splitlines()) if "file" in line]
+        self.assertEqual(named, [self.path(name) for name in NAMES])
+        code, out, err = run("--summary", "--json", self.path(NAMES[3]))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(json.loads(out.decode("ascii").splitlines()[0])["file"], self.path(NAMES[3]))
 
     def test_a_missing_file_names_itself_in_the_message(self):
         missing = self.path("absent \u00e9\u0444.swf")

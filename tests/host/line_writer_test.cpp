@@ -40,6 +40,32 @@ TEST(LineWriter, EscapesJsonStrings) {
               "\"a\\\"b\\\\c\\u000a\\u007f\\u00ff\\u0000z\"");
 }
 
+// File names: each well-formed UTF-8 sequence as its character's escape (a pair of
+// surrogates past U+FFFF), each byte of a malformed one as \u00XX, as in other texts.
+TEST(LineWriter, EscapesUtf8TextAsItsCharacters) {
+    struct {
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"\xC3\xA9t\xC3\xA9.swf", "\"\\u00e9t\\u00e9.swf\""},                      // two bytes
+        {"\xD1\x84\xE4\xB8\xAD", "\"\\u0444\\u4e2d\""},                          // two and three
+        {"clip \xF0\x9F\x8E\xAC", "\"clip \\ud83c\\udfac\""},                     // four: surrogates
+        {"\xF4\x8F\xBF\xBF", "\"\\udbff\\udfff\""},                               // U+10FFFF, the last
+        {"a\"b\\\n", "\"a\\\"b\\\\\\u000a\""},                                     // as in other texts
+        {"\xE9t\xE9", "\"\\u00e9t\\u00e9\""},                                      // Latin-1: stray bytes
+        {"\xC0\x80", "\"\\u00c0\\u0080\""},                                       // overlong
+        {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},                          // a surrogate
+        {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},             // past U+10FFFF
+        {"\xE4\xB8", "\"\\u00e4\\u00b8\""},                                       // cut at the end
+        {"\xE4\xB8z", "\"\\u00e4\\u00b8z\""},                                     // cut by a letter
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(written([&](auto& out) { out.utf8JsonString(c.text); }), c.json) << c.text;
+        EXPECT_EQ(written([&](auto& out) { out.utf8ScriptJsonString(c.text); }), c.json) << c.text;
+    }
+    EXPECT_EQ(written([](auto& out) { out.utf8ScriptJsonString("<\xC3\xA9>"); }), "\"\\u003c\\u00e9\\u003e\"");
+}
+
 // Every count of digits, at both of its ends, against snprintf.
 TEST(LineWriter, FormatsEveryLengthOfNumber) {
     uint64_t power = 1;
