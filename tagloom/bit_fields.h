@@ -21,8 +21,10 @@ constexpr ValueNames valueNames(const char* const (&rows)[Rows]) {
     return {rows, static_cast<uint32_t>(Rows)};
 }
 
-// `count` bits that begin `first` bits below the byte's top bit. The label shows the
-// value (%d), and with names the value's name after it (%s).
+// `count` bits that begin `first` bits below the top bit of the field's first byte: a
+// flags byte, or a word of flags read byte by byte, most significant bit first. A row
+// lies within one byte. The label shows the value (%d), and with names the value's
+// name after it (%s).
 struct ByteBitField {
     int first;
     int count;
@@ -32,9 +34,22 @@ struct ByteBitField {
 
 // The value of a row's bits in `byte`.
 uint32_t bitFieldValue(uint8_t byte, const ByteBitField& row);
+// The value of a row's bits in a word of `size` bytes, its first byte highest.
+uint32_t bitFieldValue(uint32_t word, uint32_t size, const ByteBitField& row);
 
-// Adds an item per row over the byte at the cursor, then moves past it; returns the byte.
-uint8_t readBitFields(FieldCursor& fields, const ByteBitField* rows, size_t count);
+// Adds an item per row over the byte of the word that holds it, then moves past the
+// word's `size` bytes (1 to 4); returns the word, its first byte highest. The rows
+// are in the order of their bits.
+uint32_t readBitFieldWord(FieldCursor& fields, uint32_t size, const ByteBitField* rows, size_t count);
+template <size_t Rows>
+uint32_t readBitFieldWord(FieldCursor& fields, uint32_t size, const ByteBitField (&rows)[Rows]) {
+    return readBitFieldWord(fields, size, rows, Rows);
+}
+
+// The same over one flags byte; returns the byte.
+inline uint8_t readBitFields(FieldCursor& fields, const ByteBitField* rows, size_t count) {
+    return static_cast<uint8_t>(readBitFieldWord(fields, 1, rows, count));
+}
 template <size_t Rows>
 uint8_t readBitFields(FieldCursor& fields, const ByteBitField (&rows)[Rows]) {
     return readBitFields(fields, rows, Rows);

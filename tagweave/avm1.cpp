@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "bit_fields.h"
 #include "decoders.h"
 #include "field_cursor.h"
 #include "tag_table.h"
@@ -21,61 +22,32 @@ constexpr uint32_t typeOf(uint32_t type) { return PARSE_FIELD_BYTES_OF(type); }
 
 // ---- Flag words ----
 
-// One named part of a flag word: `count` bits, `first` bits below the top bit of the
-// word's first byte (flag words are read most significant bit first, byte by byte).
-// `values` names the part's values where the format gives them names.
-struct FlagBits {
-    int first;
-    int count;
-    const char* label; // shows the value (%d), and its name (%s) when `values` is set
-    const char* const* values = nullptr;
-};
-
-uint32_t partOf(uint32_t word, uint32_t size, const FlagBits& part) {
-    return word >> (size * 8 - part.first - part.count) & ((1u << part.count) - 1);
-}
-
-// Reads the `size` bytes at the cursor as one word, first byte highest, adds an item
-// for each of the first `count` parts over the byte that holds it, and moves past
-// the word.
-uint32_t readFlagWord(FieldCursor& fields, uint32_t size, const FlagBits* parts, size_t count) {
-    uint32_t word = 0;
-    for (uint32_t i = 0; i < size; ++i) word = word << 8 | fields.bytes().u8(uint64_t{fields.offset()} + i);
-    for (const FlagBits* part = parts; part != parts + count; ++part) {
-        FieldCursor byte = fields.below(fields.parent());
-        byte.skip(static_cast<uint32_t>(part->first) / 8);
-        uint32_t value = partOf(word, size, *part);
-        byte.flagBits(part->first % 8, part->count, part->label, static_cast<int>(value),
-                      part->values ? part->values[value] : "");
-    }
-    fields.skip(size);
-    return word;
-}
-
-template <size_t N>
-uint32_t readFlagWord(FieldCursor& fields, uint32_t size, const FlagBits (&parts)[N]) {
-    return readFlagWord(fields, size, parts, N);
-}
+// Flag words are read most significant bit first, byte by byte; each row counts its
+// first bit from the top of the word's first byte.
+using tagloom::ByteBitField;
+using tagloom::bitFieldValue;
+using tagloom::readBitFieldWord;
 
 // ---- Name tables ----
 
 const char* const kSendVarsMethods[] = {"none", "GET", "POST", "reserved"};
+const tagloom::ValueNames kSendVarsNames = tagloom::valueNames(kSendVarsMethods);
 
-const FlagBits kGetURL2Flags[] = {
-    {0, 2, "SendVarsMethod (%d=%s)", kSendVarsMethods},
+const ByteBitField kGetURL2Flags[] = {
+    {0, 2, "SendVarsMethod (%d=%s)", &kSendVarsNames},
     {2, 4, "Reserved (%d)"},
     {6, 1, "LoadTargetFlag (%d)"},
     {7, 1, "LoadVariablesFlag (%d)"},
 };
 
 enum { kSceneBiasFlag = 1 };
-const FlagBits kGotoFrame2Flags[] = {
+const ByteBitField kGotoFrame2Flags[] = {
     {0, 6, "Reserved (%d)"},
     {6, 1, "SceneBiasFlag (%d)"},
     {7, 1, "PlayFlag (%d)"},
 };
 
-const FlagBits kDefineFunction2Flags[] = {
+const ByteBitField kDefineFunction2Flags[] = {
     {0, 1, "PreloadParentFlag (%d)"},
     {1, 1, "PreloadRootFlag (%d)"},
     {2, 1, "SuppressSuperFlag (%d)"},
@@ -89,7 +61,7 @@ const FlagBits kDefineFunction2Flags[] = {
 };
 
 enum { kCatchInRegisterFlag = 1 };
-const FlagBits kTryFlags[] = {
+const ByteBitField kTryFlags[] = {
     {0, 5, "Reserved (%d)"},
     {5, 1, "CatchInRegisterFlag (%d)"},
     {6, 1, "FinallyBlockFlag (%d)"},
@@ -110,7 +82,7 @@ const TryBlock kTryBlocks[] = {
 // CLIPEVENTFLAGS: two bytes before version 6, four from it. The labels are those of
 // the exact plug-in's clip actions header.
 enum { kClipEventKeyPress = 18 };
-const FlagBits kClipEvents[] = {
+const ByteBitField kClipEvents[] = {
     {0, 1, "ClipEventKeyUp(%d)"},          {1, 1, "ClipEventKeyDown(%d)"},
     {2, 1, "ClipEventMouseUp(%d)"},        {3, 1, "ClipEventMouseDown(%d)"},
     {4, 1, "ClipEventMouseMove(%d)"},      {5, 1, "ClipEventUnload(%d)"},
@@ -127,7 +99,7 @@ const FlagBits kClipEvents[] = {
 constexpr size_t kClipEventsBeforeVersion6 = 16;
 
 // The first byte's eight transitions, then the key code and the last transition.
-const FlagBits kButtonConditions[] = {
+const ByteBitField kButtonConditions[] = {
     {0, 1, "CondIdleToOverDown (%d)"},    {1, 1, "CondOutDownToIdle (%d)"},
     {2, 1, "CondOutDownToOverDown (%d)"}, {3, 1, "CondOverDownToOutDown (%d)"},
     {4, 1, "CondOverDownToOverUp (%d)"},  {5, 1, "CondOverUpToOverDown (%d)"},
@@ -152,11 +124,11 @@ void decodeWaitForFrame2(DecodeContext&, FieldCursor& fields, uint32_t) { fields
 
 void decodeWith(DecodeContext&, FieldCursor& fields, uint32_t) { fields.u16("Size (%d)"); }
 
-void decodeGetURL2(DecodeContext&, FieldCursor& fields, uint32_t) { readFlagWord(fields, 1, kGetURL2Flags); }
+void decodeGetURL2(DecodeContext&, FieldCursor& fields, uint32_t) { readBitFieldWord(fields, 1, kGetURL2Flags); }
 
 void decodeGotoFrame2(DecodeContext&, FieldCursor& fields, uint32_t) {
-    uint32_t flags = readFlagWord(fields, 1, kGotoFrame2Flags);
-    if (partOf(flags, 1, kGotoFrame2Flags[kSceneBiasFlag])) fields.u16("SceneBias (%d)");
+    uint32_t flags = readBitFieldWord(fields, 1, kGotoFrame2Flags);
+    if (bitFieldValue(flags, 1, kGotoFrame2Flags[kSceneBiasFlag])) fields.u16("SceneBias (%d)");
 }
 
 // The function's code follows the record; the record loop shows it as the records
@@ -165,7 +137,7 @@ void decodeDefineFunction2(DecodeContext& context, FieldCursor& fields, uint32_t
     fields.string("FunctionName");
     uint16_t parameterCount = fields.u16("NumParams (%d)");
     fields.u8("RegisterCount (%d)");
-    readFlagWord(fields, 2, kDefineFunction2Flags);
+    readBitFieldWord(fields, 2, kDefineFunction2Flags);
     if (parameterCount != 0 && fields.moreBefore(end)) {
         tagloom::Group parameters(context.out, fields.parent(), fields.offset(), "Parameters");
         FieldCursor list = fields.below(parameters.handle());
@@ -185,10 +157,10 @@ void decodeDefineFunction2(DecodeContext& context, FieldCursor& fields, uint32_t
 
 // The three blocks follow the record, one after the other.
 void decodeTry(DecodeContext&, FieldCursor& fields, uint32_t end) {
-    uint32_t flags = readFlagWord(fields, 1, kTryFlags);
+    uint32_t flags = readBitFieldWord(fields, 1, kTryFlags);
     uint16_t sizes[std::size(kTryBlocks)];
     for (size_t i = 0; i < std::size(kTryBlocks); ++i) sizes[i] = fields.u16(kTryBlocks[i].size);
-    if (partOf(flags, 1, kTryFlags[kCatchInRegisterFlag]))
+    if (bitFieldValue(flags, 1, kTryFlags[kCatchInRegisterFlag]))
         fields.u8("CatchRegister (%d)");
     else
         fields.string("CatchName");
@@ -219,13 +191,13 @@ uint32_t readClipEventFlags(DecodeContext& context, FieldCursor& fields, const c
     uint32_t size = clipEventFlagsSize(context);
     FieldCursor flags = fields.span(lastOf(fields.offset(), size), "%s", label);
     size_t rows = size == 4 ? std::size(kClipEvents) : kClipEventsBeforeVersion6;
-    uint32_t word = readFlagWord(flags, size, kClipEvents, rows);
+    uint32_t word = readBitFieldWord(flags, size, kClipEvents, rows);
     fields.skip(size);
     return word;
 }
 
 bool keyPressIn(uint32_t eventFlags, uint32_t size) {
-    return size == 4 && partOf(eventFlags, size, kClipEvents[kClipEventKeyPress]);
+    return size == 4 && bitFieldValue(eventFlags, size, kClipEvents[kClipEventKeyPress]);
 }
 
 // Action records from `start` up to `end`, clipped to `limit` (the data's end): a
@@ -280,7 +252,7 @@ uint32_t readButtonCondAction(DecodeContext& context, FieldCursor& list, uint32_
     uint32_t end = last ? dataEnd : advance(start, size);
     FieldCursor action = list.span(end - 1, "ButtonCondAction");
     action.u16("CondActionSize (%d)");
-    readFlagWord(action, 2, kButtonConditions);
+    readBitFieldWord(action, 2, kButtonConditions);
     readActions(context, action.parent(), action.offset(), end, dataEnd);
     return end;
 }
