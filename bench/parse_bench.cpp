@@ -120,21 +120,19 @@ double residentBytes() {
 void parseAndOpenFiles(benchmark::State& state, const std::vector<const CorpusFile*>& files) {
     const char* type = kPluginTypes[state.range(0)];
     EngineHolder holder(type);
-    // Warm, as in a host that has shown files before: one pass first, so that the
-    // timed ones fill blocks the store holds (the first pass faults them in).
-    for (const CorpusFile* file : files) {
-        holder.setData(file->bytes);
-        parseAndOpen(holder.engine);
-    }
     size_t items = 0, bytes = 0;
-    for (auto _ : state) {
+    auto pass = [&] {
         items = bytes = 0;
         for (const CorpusFile* file : files) {
             holder.setData(file->bytes);
             items += parseAndOpen(holder.engine);
             bytes += file->bytes.size();
         }
-    }
+    };
+    // Warm, as in a host that has shown files before: one pass first, so that the
+    // timed ones fill blocks the store holds (the first pass faults them in).
+    pass();
+    for (auto _ : state) pass();
     state.SetLabel(type);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["files"] = static_cast<double>(files.size());
