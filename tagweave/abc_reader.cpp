@@ -68,7 +68,6 @@ const char* nameOf(const KindName (&table)[N], uint8_t kind) {
 // are cut short.
 constexpr int kMaxTypeNameDepth = 4;
 
-constexpr uint32_t kTextCapacity = PARSE_ITEM_NAME_SIZE - 1;
 
 // Control bytes would break a line: each becomes '.'. Eight bytes are tested at once,
 // by the borrow that a byte below 0x20 leaves in its top bit once 0x20 is taken from
@@ -117,18 +116,14 @@ int32_t signExtended(const VarInt& number) {
 
 // The text cut to fit, never inside a UTF-8 character.
 Text& Text::putCut(const char* text, uint32_t count, uint32_t keep) {
-    uint32_t room = kTextCapacity - length > keep ? kTextCapacity - length - keep : 0;
-    if (count > room) {
-        count = room;
-        while (count > 0 && (static_cast<uint8_t>(text[count]) & 0xC0) == 0x80) --count;
-    }
+    count = fittingLength(count, room(keep), [text](uint32_t k) { return static_cast<uint8_t>(text[k]); });
     std::memcpy(chars + length, text, count);
     length += count;
     chars[length] = '\0';
     return *this;
 }
 
-Text& Text::putName(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, kTextCapacity + 1))); }
+Text& Text::putName(const char* text) { return put(text, static_cast<uint32_t>(strnlen(text, Text::kCapacity + 1))); }
 
 Text& Text::putSigned(int32_t value) {
     if (value < 0) put("-", 1);
@@ -216,11 +211,8 @@ void AbcNames::putString(Text& text, uint32_t index, uint32_t keep) const {
         return;
     }
     Span span = strings[index];
-    uint32_t room = kTextCapacity - text.length > keep ? kTextCapacity - text.length - keep : 0;
-    uint32_t length = std::min(span.size, room);
-    // Cut before the lead byte of a character that does not fit whole.
-    if (length < span.size)
-        while (length > 0 && (bytes_->u8(uint64_t{span.offset} + length) & 0xC0) == 0x80) --length;
+    uint32_t length = fittingLength(span.size, text.room(keep),
+                                    [this, &span](uint32_t k) { return bytes_->u8(uint64_t{span.offset} + k); });
     uint8_t* out = reinterpret_cast<uint8_t*>(text.chars + text.length);
     bytes_->copy(span.offset, length, out);
     dotControlBytes(out, length);
@@ -245,7 +237,7 @@ void AbcNames::putNamespace(Text& text, uint32_t index) const {
 }
 
 void AbcNames::putMultiname(Text& text, uint32_t index, int depth) const {
-    if (text.length >= kTextCapacity) return;
+    if (text.length >= Text::kCapacity) return;
     if (!hasMultiname(index) || depth > kMaxTypeNameDepth) {
         text.put("#").putNumber(index);
         return;
@@ -270,7 +262,7 @@ void AbcNames::putMultiname(Text& text, uint32_t index, int depth) const {
         putMultiname(text, name.first, depth + 1);
         text.put(".<");
         uint32_t at = name.params;
-        for (uint32_t param = 0; param < name.second && text.length < kTextCapacity; ++param) {
+        for (uint32_t param = 0; param < name.second && text.length < Text::kCapacity; ++param) {
             VarInt type = readVarInt(*bytes_, at, end);
             if (!type.complete) break;
             if (param) text.put(",");

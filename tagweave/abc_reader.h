@@ -44,6 +44,17 @@ inline VarInt readVarInt(const ByteReader& bytes, uint32_t offset, uint32_t end)
 // The value sign-extended from the bits that were read (seven a byte).
 int32_t signExtended(const VarInt& number);
 
+// How much of a text of `size` bytes fits in `room`: all of it, or the bytes before the
+// lead byte of the first UTF-8 character that does not fit whole. `byteAt(k)` reads
+// the text's byte k.
+template <typename ByteAt>
+uint32_t fittingLength(uint32_t size, uint32_t room, ByteAt byteAt) {
+    if (size <= room) return size;
+    uint32_t length = room;
+    while (length > 0 && (byteAt(length) & 0xC0) == 0x80) --length;
+    return length;
+}
+
 // A label being written, cut to fit an item's name, never inside a UTF-8 character:
 // into its own characters, or in place into a buffer of PARSE_ITEM_NAME_SIZE bytes.
 struct Text {
@@ -95,6 +106,9 @@ struct Text {
     }
 
     static constexpr uint32_t kCapacity = PARSE_ITEM_NAME_SIZE - 1;
+
+    // The characters left once `keep` are kept free for what follows.
+    uint32_t room(uint32_t keep) const { return kCapacity - length > keep ? kCapacity - length - keep : 0; }
 
 private:
     Text& putCut(const char* text, uint32_t count, uint32_t keep);
